@@ -1,0 +1,89 @@
+# Shared build settings and helpers for the project's own targets.
+
+# Debug builds stay fast enough for the DSP tests; no fast-math anywhere, the code relies on
+# IEEE infinities and NaN.
+set(CMAKE_CXX_FLAGS_DEBUG "-g -O1 -fno-omit-frame-pointer")
+set(CMAKE_CXX_FLAGS_RELEASE "-O3 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
+
+if(CHORALIS_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# JUCE settings shared by every translation unit that includes a JUCE header and by the one
+# place where the JUCE modules are compiled, so that both see the same declarations.
+add_library(choralis_juce_settings INTERFACE)
+target_compile_definitions(choralis_juce_settings INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_include_directories(choralis_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+
+# Warnings for our own code: JUCE's recommended set, as errors.
+add_library(choralis_warnings INTERFACE)
+target_link_libraries(choralis_warnings INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(choralis_warnings INTERFACE -Werror)
+
+# The JUCE modules, compiled once for every executable that is not the plug-in.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CHORALIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+add_library(choralis_juce STATIC)
+target_link_libraries(choralis_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+        juce::juce_audio_basics
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+    PUBLIC
+        choralis_juce_settings
+        PkgConfig::CHORALIS_IMAGE_LIBS)
+target_compile_definitions(choralis_juce PUBLIC
+    JUCE_MODULE_AVAILABLE_juce_core=1
+    JUCE_MODULE_AVAILABLE_juce_events=1
+    JUCE_MODULE_AVAILABLE_juce_data_structures=1
+    JUCE_MODULE_AVAILABLE_juce_graphics=1
+    JUCE_MODULE_AVAILABLE_juce_gui_basics=1
+    JUCE_MODULE_AVAILABLE_juce_gui_extra=1
+    JUCE_MODULE_AVAILABLE_juce_audio_basics=1
+    JUCE_MODULE_AVAILABLE_juce_audio_formats=1
+    JUCE_MODULE_AVAILABLE_juce_audio_processors=1
+    JUCE_PLUGINHOST_VST3=0
+    JUCE_STANDALONE_APPLICATION=1)
+
+# choralis_library(<target> <folder>): one static library from every source below <folder>.
+function(choralis_library target folder)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)
+endfunction()
+
+# choralis_test(<target> <folder> LIBS <libraries...>): one GoogleTest executable from every
+# source below tests/<folder>, registered with CTest.
+function(choralis_test target folder)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+        "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} choralis_juce GTest::gtest GTest::gmock
+        GTest::gtest_main choralis_warnings)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+endfunction()
