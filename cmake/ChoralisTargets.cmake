@@ -6,9 +6,16 @@ set(CMAKE_CXX_FLAGS_DEBUG "-g -O1 -fno-omit-frame-pointer")
 set(CMAKE_CXX_FLAGS_RELEASE "-O3 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g -DNDEBUG")
 
+if(CHORALIS_SANITIZE AND CHORALIS_TSAN)
+    message(FATAL_ERROR "CHORALIS_SANITIZE and CHORALIS_TSAN cannot be combined")
+endif()
 if(CHORALIS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+endif()
+if(CHORALIS_TSAN)
+    add_compile_options(-fsanitize=thread)
+    add_link_options(-fsanitize=thread)
 endif()
 
 # JUCE settings shared by every translation unit that includes a JUCE header and by the one
@@ -27,13 +34,20 @@ target_compile_definitions(choralis_juce_settings INTERFACE
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 target_include_directories(choralis_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
 
 # Warnings for our own code: JUCE's recommended set, as errors.
 add_library(choralis_warnings INTERFACE)
 target_link_libraries(choralis_warnings INTERFACE juce::juce_recommended_warning_flags)
 target_compile_options(choralis_warnings INTERFACE -Werror)
+
+# juce_core alone, compiled once for the engine's executables (the engine uses no other module).
+add_library(choralis_juce_core STATIC)
+target_link_libraries(choralis_juce_core PRIVATE juce::juce_core PUBLIC choralis_juce_settings)
+target_compile_definitions(choralis_juce_core PUBLIC JUCE_MODULE_AVAILABLE_juce_core=1
+    JUCE_STANDALONE_APPLICATION=1)
 
 # The JUCE modules, compiled once for every executable that is not the plug-in.
 find_package(PkgConfig REQUIRED)
@@ -75,15 +89,18 @@ function(choralis_library target folder)
     target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)
 endfunction()
 
-# choralis_test(<target> <folder> LIBS <libraries...>): one GoogleTest executable from every
-# source below tests/<folder>, registered with CTest.
+# choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>]): one GoogleTest
+# executable from every source below tests/<folder>, registered with CTest.
 function(choralis_test target folder)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "JUCE" "LIBS" ${ARGN})
+    if(NOT ARG_JUCE)
+        set(ARG_JUCE choralis_juce)
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} choralis_juce GTest::gtest GTest::gmock
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock
         GTest::gtest_main choralis_warnings)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
 endfunction()
