@@ -60,44 +60,51 @@ int AlignedMemoryPool::getClassIndex(std::size_t bytes) noexcept
 {
     if (bytes > largestPooledBlock)
         return -1;
-    int index = 0;
-    std::size_t size = smallestBlock;
-    while (size < bytes)
-    {
-        size <<= 1;
-        ++index;
-    }
-    return index;
+    if (bytes <= smallestBlock)
+        return 0;
+    // ceil(log2(bytes)) - log2(64)
+    const int bits = 64 - __builtin_clzll(static_cast<unsigned long long>(bytes - 1));
+    return bits - 6;
 }
 
 std::size_t AlignedMemoryPool::getBlockSize(std::size_t bytes) noexcept
 {
-    const int index = getClassIndex(bytes == 0 ? 1 : bytes);
+    const int index = getClassIndex(bytes);
     return index < 0 ? bytes : smallestBlock << index;
 }
 
+namespace
+{
+void increment(std::atomic<uint64_t>& counter) noexcept
+{
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+} // namespace
+
 void* AlignedMemoryPool::allocate(std::size_t bytes)
 {
-    requests.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t size = getBlockSize(bytes);
-    const int index = getClassIndex(size);
-
-    if (index >= 0)
+    const int index = getClassIndex(bytes);
+    if (index < 0)
     {
-        SizeClass& sizeClass = classes[static_cast<std::size_t>(index)];
-        sizeClass.lock();
-        FreeBlock* block = sizeClass.head;
-        if (block != nullptr)
-            sizeClass.head = block->next;
-        sizeClass.unlock();
-
-        if (block != nullptr)
-        {
-            VELK_UNPOISON(block, size);
-            return block;
-        }
+        unpooledRequests.fetch_add(1, std::memory_order_relaxed);
+        systemAllocations.fetch_add(1, std::memory_order_relaxed);
+        return allocateFromSystem(bytes);
     }
 
+    const std::size_t size = smallestBlock << index;
+    SizeClass& sizeClass = classes[static_cast<std::size_t>(index)];
+    sizeClass.lock();
+    FreeBlock* block = sizeClass.head;
+    if (block != nullptr)
+        sizeClass.head = block->next;
+    increment(sizeClass.requests);
+    sizeClass.unlock();
+
+    if (block != nullptr)
+    {
+        VELK_UNPOISON(block, size);
+        return block;
+    }
     systemAllocations.fetch_add(1, std::memory_order_relaxed);
     return allocateFromSystem(size);
 }
@@ -106,18 +113,17 @@ void AlignedMemoryPool::deallocate(void* block, std::size_t bytes) noexcept
 {
     if (block == nullptr)
         return;
-    releases.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t size = getBlockSize(bytes);
-    const int index = getClassIndex(size);
-
+    const int index = getClassIndex(bytes);
     if (index < 0)
     {
+        unpooledReleases.fetch_add(1, std::memory_order_relaxed);
         systemDeallocations.fetch_add(1, std::memory_order_relaxed);
         freeToSystem(block);
         return;
     }
 
     // The link stays readable: leak checking ignores pointers stored in poisoned memory.
+    const std::size_t size = smallestBlock << index;
     auto* freeBlock = static_cast<FreeBlock*>(block);
     VELK_POISON(static_cast<char*>(block) + sizeof(FreeBlock), size - sizeof(FreeBlock));
 
@@ -125,15 +131,21 @@ void AlignedMemoryPool::deallocate(void* block, std::size_t bytes) noexcept
     sizeClass.lock();
     freeBlock->next = sizeClass.head;
     sizeClass.head = freeBlock;
+    increment(sizeClass.releases);
     sizeClass.unlock();
 }
 
 AlignedMemoryPool::Statistics AlignedMemoryPool::getStatistics() const noexcept
 {
     Statistics statistics;
-    statistics.requests = requests.load(std::memory_order_relaxed);
+    statistics.requests = unpooledRequests.load(std::memory_order_relaxed);
+    statistics.releases = unpooledReleases.load(std::memory_order_relaxed);
+    for (const auto& sizeClass : classes)
+    {
+        statistics.requests += sizeClass.requests.load(std::memory_order_relaxed);
+        statistics.releases += sizeClass.releases.load(std::memory_order_relaxed);
+    }
     statistics.systemAllocations = systemAllocations.load(std::memory_order_relaxed);
-    statistics.releases = releases.load(std::memory_order_relaxed);
     statistics.systemDeallocations = systemDeallocations.load(std::memory_order_relaxed);
     return statistics;
 }

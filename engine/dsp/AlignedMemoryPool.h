@@ -20,10 +20,11 @@ namespace velk::audio
     to link or unlink one block (a few instructions, no allocation, no system call inside). A
     lock-free list was not chosen because a safe one needs either a double-width compare-and-swap
     or a tagged pointer against the ABA problem, and still races on reading the link of a block
-    that another thread has just taken; the spin lock is simpler, provably correct and, for a
+    that another thread has just taken; the spin lock is simpler, plainly correct and, for a
     critical section this short, does not make the audio thread wait measurably when the message
     thread frees a block at the same moment. A waiter spins briefly and then yields, so a holder
-    that was pre-empted inside the section can finish.
+    that was pre-empted inside the section can finish. The counters are kept per class and
+    written inside the lock, so the fast path has no further atomic read-modify-write.
 
     Under AddressSanitizer a cached block is poisoned (all but its link), so a use after free is
     still reported. */
@@ -74,10 +75,14 @@ private:
         FreeBlock* next;
     };
 
+    // The counters are written only by the holder of the class's lock (a plain load and store,
+    // no read-modify-write) and read by anyone.
     struct alignas(64) SizeClass
     {
         std::atomic<bool> locked{false};
         FreeBlock* head = nullptr;
+        std::atomic<uint64_t> requests{0};
+        std::atomic<uint64_t> releases{0};
 
         void lock() noexcept;
         void unlock() noexcept { locked.store(false, std::memory_order_release); }
@@ -88,9 +93,9 @@ private:
     static int getClassIndex(std::size_t bytes) noexcept;
 
     std::array<SizeClass, numClasses> classes;
-    std::atomic<uint64_t> requests{0};
+    std::atomic<uint64_t> unpooledRequests{0};
+    std::atomic<uint64_t> unpooledReleases{0};
     std::atomic<uint64_t> systemAllocations{0};
-    std::atomic<uint64_t> releases{0};
     std::atomic<uint64_t> systemDeallocations{0};
 };
 
