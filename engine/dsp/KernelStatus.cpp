@@ -32,6 +32,13 @@ const char* getStatusText(KernelStatus status) noexcept
         return "Sampling factor is below 1";
     case KernelStatus::samplingPhase:
         return "Sampling phase is outside [0, factor)";
+
+    case KernelStatus::iirOrder:
+        return "IIR filter order is negative";
+    case KernelStatus::iirZeroDenominator:
+        return "IIR filter coefficient a0 is zero";
+    case KernelStatus::randomRange:
+        return "Random range is not finite or has low above high";
     }
     return "Unknown status";
 }

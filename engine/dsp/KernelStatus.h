@@ -24,6 +24,11 @@ enum class KernelStatus : int
     tonePhase = -6,
     samplingFactor = -7,
     samplingPhase = -8,
+
+    // Errors of the IIR filter and the random number generator.
+    iirOrder = -40,
+    iirZeroDenominator = -41,
+    randomRange = -42,
 };
 
 /** A short English description of the status; "Unknown status" for values without one. */
