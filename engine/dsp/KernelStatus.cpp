@@ -32,6 +32,11 @@ const char* getStatusText(KernelStatus status) noexcept
         return "Sampling factor is below 1";
     case KernelStatus::samplingPhase:
         return "Sampling phase is outside [0, factor)";
+
+    case KernelStatus::fftSize:
+        return "FFT size is not a power of two of at least 2";
+    case KernelStatus::fftPlan:
+        return "FFT plan could not be made";
     }
     return "Unknown status";
 }

@@ -24,6 +24,10 @@ enum class KernelStatus : int
     tonePhase = -6,
     samplingFactor = -7,
     samplingPhase = -8,
+
+    // Real FFT errors.
+    fftSize = -31,
+    fftPlan = -32,
 };
 
 /** A short English description of the status; "Unknown status" for values without one. */
