@@ -1,7 +1,9 @@
 #include "engine/dsp/FirFilter.h"
 
 #include "engine/dsp/ComplexSignal.h"
+#include "engine/dsp/FirKernels.h"
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalFifo.h"
 #include "engine/dsp/SignalKernels.h"
@@ -83,7 +85,7 @@ public:
         , frameInput(numChannels, 2 * partitionSize)
         , frameOutput(numChannels, 2 * partitionSize)
         , frameSpectrum(numChannels, partitionSize + 1)
-        , product(numChannels, partitionSize + 1)
+        , product(1, partitionSize + 1)
     {
         fft.init(2 * size);
         queues.resize(static_cast<std::size_t>(outputs));
@@ -195,14 +197,18 @@ private:
         fft.forward(frameInput, frameSpectrum);
     }
 
+    /** frameOutput = inverse transform of the output's segment spectrum times the frame's. */
     void convolveFrame(int output)
     {
         const auto& spectrum = spectra[static_cast<std::size_t>(output)];
+        kernels::Complex* productRow = product.getWritePointer(0);
         for (int channel = 0; channel < channels; ++channel)
+        {
             throwIfError(kernels::multiply(spectrum.getReadPointer(channel),
-                                           frameSpectrum.getReadPointer(channel),
-                                           product.getWritePointer(channel), size + 1));
-        fft.inverse(product, frameOutput);
+                                           frameSpectrum.getReadPointer(channel), productRow, size + 1));
+            throwIfError(kernels::inverseRealFftOverwriting(fft.getPlan(), productRow,
+                                                            frameOutput.getWritePointer(channel)));
+        }
     }
 
     int outputs;
@@ -484,12 +490,9 @@ void FirFilter::convolveHead(int blockSize, std::vector<Signal>& outputs)
     {
         readHistory(history, channel, 0, span, windowRow);
         for (int output = 0; output < numOutputs; ++output)
-        {
-            const float* taps = heads[static_cast<std::size_t>(output)].getReadPointer(channel);
-            float* row = outputs[static_cast<std::size_t>(output)].getWritePointer(channel);
-            for (int j = 0; j < blockSize; ++j)
-                throwIfError(kernels::dotProduct(windowRow + j, taps, head, row[j]));
-        }
+            throwIfError(kernels::slidingDotProduct(
+                windowRow, heads[static_cast<std::size_t>(output)].getReadPointer(channel), head,
+                outputs[static_cast<std::size_t>(output)].getWritePointer(channel), blockSize));
     }
 }
 
