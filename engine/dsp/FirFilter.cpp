@@ -70,8 +70,6 @@ void makeOutput(Signal& output, int channels, int length)
 }
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-
 /** One segment of every response, taps offset..offset+p−1, convolved by overlap-save with real
     FFTs of size 2p. The segment spectra carry the 1 / (2p) of the unscaled transform pair. */
 class FirFilter::Partition
@@ -226,8 +224,6 @@ private:
     RealFft fft;
 };
 
-// ---------------------------------------------------------------------------------------------
-
 FirFilter::FirFilter()
     : history(initialHistory)
 {
@@ -366,8 +362,8 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
     }
     partitions.resize(partitionSizes.size());
 
-    // The block partition: reloaded, built for the current block size when it applies, or
-    // dropped when the responses no longer need it.
+    // The block partition (also one set aside) is reloaded; the current block size is looked at
+    // again, since the responses' length decides whether a block partition applies.
     if (blockPartition)
         blockPartition->load(responses, &changed);
     if (lastBlockSize > 0)
