@@ -33,6 +33,10 @@ const char* getStatusText(KernelStatus status) noexcept
     case KernelStatus::samplingPhase:
         return "Sampling phase is outside [0, factor)";
 
+    case KernelStatus::fftSize:
+        return "FFT size is not a power of two of at least 2";
+    case KernelStatus::fftPlan:
+        return "FFT plan could not be made";
     case KernelStatus::iirOrder:
         return "IIR filter order is negative";
     case KernelStatus::iirZeroDenominator:
