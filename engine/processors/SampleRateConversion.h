@@ -23,8 +23,8 @@ namespace velk::audio
     cut-off is CutOffScaling % of the input Nyquist frequency, lowered by the rate ratio when the
     output rate is the lower one. The queue starts with L / 2 zeros, which centre the filter on
     the read position; the first blocks therefore return fewer samples than they receive. When one
-    output sample is exactly one input sample (step 1) or the converter is bypassed, samples are
-    copied without filtering.
+    output sample is exactly one input sample (step 1) or the converter is bypassed, queued samples
+    are copied without filtering, never more than one per queued sample.
 
     No output at all comes from a converter whose input or output rate is not a positive finite
     number (before prepare, for example), whose PitchScale is below 0.005 % (0 at the parameter's
