@@ -5,11 +5,11 @@
 #include "plugin/PlatformFolders.h"
 #include "plugin/PresetNumberText.h"
 #include "plugin/PresetSettingsReader.h"
+#include "plugin/SnapshotRecords.h"
 #include "plugin/UntrustedXmlReader.h"
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,115 +25,6 @@ const juce::Identifier folderType("PresetFolder");
 const juce::Identifier presetType("Preset");
 const juce::Identifier nameProperty("Name");
 const juce::Identifier indexProperty("Index");
-
-void writeLittleEndian(files::MemoryStream& stream, uint64_t value, int byteCount)
-{
-    unsigned char bytes[8];
-    for (int i = 0; i < byteCount; ++i)
-        bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xffu);
-    stream.write(bytes, byteCount);
-}
-
-void writeInt32(files::MemoryStream& stream, int32_t value)
-{
-    writeLittleEndian(stream, static_cast<uint32_t>(value), 4);
-}
-
-/** Reads byteCount little-endian bytes; nullopt when the stream ends first. */
-std::optional<uint64_t> readLittleEndian(files::MemoryStream& stream, int byteCount)
-{
-    unsigned char bytes[8];
-    if (stream.read(bytes, byteCount) != byteCount)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-int64_t remainingBytes(const files::MemoryStream& stream)
-{
-    return std::max<int64_t>(0, stream.getSize() - stream.getPosition());
-}
-
-/** Reads an int32 length of 0 up to the remaining bytes; nullopt otherwise. */
-std::optional<int32_t> readLength(files::MemoryStream& stream)
-{
-    const std::optional<uint64_t> bits = readLittleEndian(stream, 4);
-    if (!bits.has_value())
-        return std::nullopt;
-    const auto length = static_cast<int32_t>(static_cast<uint32_t>(*bits));
-    if (length < 0 || length > remainingBytes(stream))
-        return std::nullopt;
-    return length;
-}
-
-/** The stream's whole content from its start; its position stays. */
-juce::MemoryBlock contentOf(files::MemoryStream* stream)
-{
-    juce::MemoryBlock block;
-    if (stream == nullptr || stream->getSize() <= 0 || stream->getSize() > std::numeric_limits<int>::max())
-        return block;
-    const int64_t position = stream->getPosition();
-    block.setSize(static_cast<size_t>(stream->getSize()));
-    stream->seek(0);
-    const int count = stream->read(block.getData(), static_cast<int>(block.getSize()));
-    block.setSize(static_cast<size_t>(std::max(count, 0)));
-    stream->seek(position);
-    return block;
-}
-
-std::shared_ptr<files::MemoryStream> streamOf(const void* data, size_t size)
-{
-    auto stream = std::make_shared<files::MemoryStream>();
-    if (size > 0)
-        stream->write(data, static_cast<int>(size));
-    stream->seek(0);
-    return stream;
-}
-
-/** Writes the entry count and the entries of a snapshot's custom part. */
-void writeSnapshotCustomData(files::MemoryStream& stream, audio::BaseCustomData& customData)
-{
-    std::vector<audio::CustomDataEntry> entries;
-    customData.getCustomData(entries);
-    writeInt32(stream, static_cast<int32_t>(entries.size()));
-    for (const audio::CustomDataEntry& entry : entries)
-    {
-        writeInt32(stream, static_cast<int32_t>(entry.key.size()));
-        stream.write(entry.key.data(), static_cast<int>(entry.key.size()));
-        const juce::MemoryBlock data = contentOf(entry.data.get());
-        writeInt32(stream, static_cast<int32_t>(data.getSize()));
-        stream.write(data.getData(), static_cast<int>(data.getSize()));
-    }
-}
-
-/** Reads a snapshot's custom part and hands it over; a part that does not fit the stream is
-    dropped. */
-void readSnapshotCustomData(files::MemoryStream& stream, audio::BaseCustomData& customData)
-{
-    const std::optional<int32_t> count = readLength(stream);
-    if (!count.has_value())
-        return;
-
-    std::vector<audio::CustomDataEntry> entries;
-    for (int32_t i = 0; i < *count; ++i)
-    {
-        const std::optional<int32_t> keyLength = readLength(stream);
-        if (!keyLength.has_value())
-            return;
-        std::string key(static_cast<size_t>(*keyLength), '\0');
-        stream.read(key.data(), *keyLength);
-
-        const std::optional<int32_t> dataLength = readLength(stream);
-        if (!dataLength.has_value())
-            return;
-        juce::MemoryBlock data(static_cast<size_t>(*dataLength));
-        stream.read(data.getData(), *dataLength);
-        entries.push_back({std::move(key), streamOf(data.getData(), data.getSize())});
-    }
-    customData.setCustomData(entries);
-}
 
 /** The first child element whose name equals name ignoring case. */
 const juce::XmlElement* firstChildNamed(const juce::XmlElement& parent, const juce::String& name)
@@ -480,8 +371,8 @@ std::unique_ptr<juce::XmlElement> ProcessorSettingsManager::createCustomDataXml(
         const juce::String key(entry.key);
         if (!juce::XmlElement::isValidXmlName(key))
             continue;
-        element->createNewChildElement(key)->setAttribute("binaryData",
-                                                          contentOf(entry.data.get()).toBase64Encoding());
+        element->createNewChildElement(key)->setAttribute(
+            "binaryData", SnapshotRecords::contentOf(entry.data.get()).toBase64Encoding());
     }
     return element;
 }
@@ -501,7 +392,8 @@ bool ProcessorSettingsManager::readCustomData(const juce::XmlElement& customData
         const juce::String text = child->getStringAttribute("binaryData");
         if (text.isNotEmpty() && !data.fromBase64Encoding(text))
             data.reset();
-        entries.push_back({child->getTagName().toStdString(), streamOf(data.getData(), data.getSize())});
+        entries.push_back(
+            {child->getTagName().toStdString(), SnapshotRecords::streamOf(data.getData(), data.getSize())});
     }
     target->setCustomData(entries);
     return true;
@@ -515,12 +407,8 @@ bool ProcessorSettingsManager::takeSnapshot(std::shared_ptr<files::MemoryStream>
     stream->seek(0);
     const bool saved = processor->saveState(stream);
     if (auto* const customData = dynamic_cast<audio::BaseCustomData*>(processor))
-        writeSnapshotCustomData(*stream, *customData);
-
-    writeLittleEndian(*stream, static_cast<uint64_t>(snapshotNameTag), 8);
-    const auto nameLength = static_cast<int>(currentPresetName.getNumBytesAsUTF8());
-    writeInt32(*stream, nameLength);
-    stream->write(currentPresetName.toRawUTF8(), nameLength);
+        SnapshotRecords::writeCustomData(*stream, *customData);
+    SnapshotRecords::writeName(*stream, snapshotNameTag, currentPresetName);
     return saved;
 }
 
@@ -532,26 +420,12 @@ bool ProcessorSettingsManager::restoreSnapshot(std::shared_ptr<files::MemoryStre
     stream->seek(0);
     (void)processor->loadState(stream);
     if (auto* const customData = dynamic_cast<audio::BaseCustomData*>(processor))
-        readSnapshotCustomData(*stream, *customData);
+        SnapshotRecords::readCustomData(*stream, *customData);
 
-    if (stream->getPosition() + 8 < stream->getSize())
+    if (const std::optional<juce::String> name = SnapshotRecords::readName(*stream, snapshotNameTag))
     {
-        const int64_t tagPosition = stream->getPosition();
-        const std::optional<uint64_t> tag = readLittleEndian(*stream, 8);
-        if (tag == static_cast<uint64_t>(snapshotNameTag))
-        {
-            if (const std::optional<int32_t> length = readLength(*stream))
-            {
-                juce::MemoryBlock name(static_cast<size_t>(*length));
-                stream->read(name.getData(), *length);
-                currentPresetName = juce::String::fromUTF8(static_cast<const char*>(name.getData()), *length);
-                notifyPresetChanged();
-            }
-        }
-        else
-        {
-            stream->seek(tagPosition);
-        }
+        currentPresetName = *name;
+        notifyPresetChanged();
     }
     return true;
 }
@@ -611,7 +485,7 @@ void ProcessorSettingsManager::notifyProcessorStateLoaded()
     // The processor tells its listeners of a state load only from loadState: a block without
     // records applies nothing and calls every listener's stateLoaded.
     const char emptyBlock[4] = {};
-    processor->loadState(streamOf(emptyBlock, sizeof(emptyBlock)));
+    processor->loadState(SnapshotRecords::streamOf(emptyBlock, sizeof(emptyBlock)));
 }
 
 std::shared_ptr<files::MemoryStream> ProcessorSettingsManager::snapshotOfCurrentState()

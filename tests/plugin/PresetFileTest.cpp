@@ -443,6 +443,13 @@ TEST(PresetFile, SubclassesKeepCustomDataExcludeParametersAndReadPresets)
     EXPECT_EQ(product.describeCustomData(),
               (std::vector<std::string>{"Curve:" + std::string("\x01\x02\0\xff", 4), "Empty:"}));
 
+    // Snapshots carry the custom data too.
+    product.pushUndoSnapshot();
+    product.customData = {{"Other", bytesStream("x")}};
+    product.undo();
+    EXPECT_EQ(product.describeCustomData(),
+              (std::vector<std::string>{"Curve:" + std::string("\x01\x02\0\xff", 4), "Empty:"}));
+
     product.readsItself = true;
     product.setCurrentPresetName("Mine");
     EventRecorder recorder(product);

@@ -205,7 +205,8 @@ TEST(UntrustedXmlReader, AcceptedMutationsOfDocumentsParseSafely)
                 break;
             }
         }
-        const juce::String candidate = juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+        const juce::String candidate =
+            juce::String::createStringFromData(text.data(), static_cast<int>(text.size()));
         if (UntrustedXmlReader::isAcceptable(candidate))
         {
             ++accepted;
