@@ -39,6 +39,10 @@ const char* getStatusText(KernelStatus status) noexcept
         return "IIR filter coefficient a0 is zero";
     case KernelStatus::randomRange:
         return "Random range is not finite or has low above high";
+    case KernelStatus::fftSize:
+        return "FFT size is not a power of two of at least 2";
+    case KernelStatus::fftPlan:
+        return "FFT plan could not be made";
     }
     return "Unknown status";
 }

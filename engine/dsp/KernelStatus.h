@@ -25,6 +25,10 @@ enum class KernelStatus : int
     samplingFactor = -7,
     samplingPhase = -8,
 
+    // Real FFT errors.
+    fftSize = -31,
+    fftPlan = -32,
+
     // Errors of the IIR filter and the random number generator.
     iirOrder = -40,
     iirZeroDenominator = -41,

@@ -1,0 +1,189 @@
+#include "engine/dsp/RealFftKernels.h"
+
+#include <fftw3.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+namespace velk::audio::kernels
+{
+
+/** Plans for rows aligned like the planning rows (64 bytes) and, for any other rows, plans that
+    assume no alignment. The inverse plans may overwrite their input, which is always the caller's
+    work row. */
+struct RealFftPlan
+{
+    int size = 0;
+    fftwf_plan forward = nullptr;
+    fftwf_plan inverse = nullptr;
+    fftwf_plan forwardUnaligned = nullptr;
+    fftwf_plan inverseUnaligned = nullptr;
+};
+
+namespace
+{
+constexpr int maximumOrder = 30;
+
+// Published once per order with release semantics and never changed or freed afterwards.
+std::array<std::atomic<const RealFftPlan*>, maximumOrder + 1> plans{};
+
+std::mutex& getPlannerMutex()
+{
+    // Never destroyed: plans may be looked up during static destruction.
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
+}
+
+/** log2 of size, or -1 when size is not a power of two in [2, 2^maximumOrder]. */
+int getOrder(int size) noexcept
+{
+    if (size < 2 || (size & (size - 1)) != 0)
+        return -1;
+    int order = 0;
+    while ((1 << order) < size)
+        ++order;
+    return order <= maximumOrder ? order : -1;
+}
+
+int getBins(int size) noexcept
+{
+    return size / 2 + 1;
+}
+
+bool isAligned(const void* row) noexcept
+{
+    return fftwf_alignment_of(static_cast<float*>(const_cast<void*>(row))) == 0;
+}
+
+bool overlap(const void* a, std::size_t aBytes, const void* b, std::size_t bBytes) noexcept
+{
+    const auto aStart = reinterpret_cast<std::uintptr_t>(a);
+    const auto bStart = reinterpret_cast<std::uintptr_t>(b);
+    return aStart < bStart + bBytes && bStart < aStart + aBytes;
+}
+
+fftwf_complex* asFftw(Complex* row) noexcept
+{
+    // std::complex<float> has the layout of float[2], as fftwf_complex.
+    return reinterpret_cast<fftwf_complex*>(row);
+}
+
+void destroy(RealFftPlan& plan) noexcept
+{
+    for (fftwf_plan* p : {&plan.forward, &plan.inverse, &plan.forwardUnaligned, &plan.inverseUnaligned})
+        if (*p != nullptr)
+            fftwf_destroy_plan(*p);
+}
+
+/** Makes the four plans; the caller holds the planner lock. Null when FFTW gives no plan. */
+const RealFftPlan* makePlan(int size)
+{
+    const auto sampleBytes = static_cast<std::size_t>(size) * sizeof(float);
+    const auto binBytes = static_cast<std::size_t>(getBins(size)) * sizeof(Complex);
+    auto* samples = static_cast<float*>(allocateAligned(sampleBytes));
+    auto* bins = static_cast<Complex*>(allocateAligned(binBytes));
+
+    // The estimating planner reads and writes neither row.
+    auto* plan = new RealFftPlan;
+    plan->size = size;
+    plan->forward = fftwf_plan_dft_r2c_1d(size, samples, asFftw(bins), FFTW_ESTIMATE);
+    plan->inverse = fftwf_plan_dft_c2r_1d(size, asFftw(bins), samples, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    plan->forwardUnaligned =
+        fftwf_plan_dft_r2c_1d(size, samples, asFftw(bins), FFTW_ESTIMATE | FFTW_UNALIGNED);
+    plan->inverseUnaligned = fftwf_plan_dft_c2r_1d(size, asFftw(bins), samples,
+                                                   FFTW_ESTIMATE | FFTW_DESTROY_INPUT | FFTW_UNALIGNED);
+
+    freeAligned(samples, sampleBytes);
+    freeAligned(bins, binBytes);
+
+    if (plan->forward == nullptr || plan->inverse == nullptr || plan->forwardUnaligned == nullptr ||
+        plan->inverseUnaligned == nullptr)
+    {
+        destroy(*plan);
+        delete plan;
+        return nullptr;
+    }
+    return plan;
+}
+} // namespace
+
+KernelStatus planRealFft(int size, const RealFftPlan*& plan)
+{
+    plan = nullptr;
+    const int order = getOrder(size);
+    if (order < 0)
+        return KernelStatus::fftSize;
+
+    auto& slot = plans[static_cast<std::size_t>(order)];
+    if (const auto* existing = slot.load(std::memory_order_acquire))
+    {
+        plan = existing;
+        return KernelStatus::ok;
+    }
+
+    std::lock_guard<std::mutex> lock(getPlannerMutex());
+    const RealFftPlan* made = slot.load(std::memory_order_acquire);
+    if (made == nullptr)
+    {
+        made = makePlan(size);
+        if (made == nullptr)
+            return KernelStatus::fftPlan;
+        slot.store(made, std::memory_order_release);
+    }
+    plan = made;
+    return KernelStatus::ok;
+}
+
+const RealFftPlan* findRealFftPlan(int size) noexcept
+{
+    const int order = getOrder(size);
+    return order < 0 ? nullptr : plans[static_cast<std::size_t>(order)].load(std::memory_order_acquire);
+}
+
+int getRealFftSize(const RealFftPlan* plan) noexcept
+{
+    return plan == nullptr ? 0 : plan->size;
+}
+
+KernelStatus forwardRealFft(const RealFftPlan* plan, const float* source, Complex* destination)
+{
+    if (plan == nullptr || source == nullptr || destination == nullptr)
+        return KernelStatus::nullPointer;
+    const int size = plan->size;
+    if (overlap(source, static_cast<std::size_t>(size) * sizeof(float), destination,
+                static_cast<std::size_t>(getBins(size)) * sizeof(Complex)))
+        return KernelStatus::badArgument;
+
+    // An out-of-place real-to-complex plan leaves its input unchanged.
+    auto* input = const_cast<float*>(source);
+    const bool aligned = isAligned(source) && isAligned(destination);
+    fftwf_execute_dft_r2c(aligned ? plan->forward : plan->forwardUnaligned, input, asFftw(destination));
+    return KernelStatus::ok;
+}
+
+KernelStatus inverseRealFft(const RealFftPlan* plan, const Complex* source, float* destination, Complex* work)
+{
+    if (plan == nullptr || source == nullptr || destination == nullptr || work == nullptr)
+        return KernelStatus::nullPointer;
+    const int size = plan->size;
+    const int bins = getBins(size);
+    const auto sampleBytes = static_cast<std::size_t>(size) * sizeof(float);
+    const auto binBytes = static_cast<std::size_t>(bins) * sizeof(Complex);
+    if (overlap(source, binBytes, destination, sampleBytes) || overlap(source, binBytes, work, binBytes) ||
+        overlap(work, binBytes, destination, sampleBytes))
+        return KernelStatus::badArgument;
+
+    // The complex-to-real plans overwrite their input, so they run on a copy.
+    for (int k = 0; k < bins; ++k)
+        work[k] = source[k];
+    work[0].imag(0.0f);
+    work[bins - 1].imag(0.0f);
+
+    const bool aligned = isAligned(work) && isAligned(destination);
+    fftwf_execute_dft_c2r(aligned ? plan->inverse : plan->inverseUnaligned, asFftw(work), destination);
+    return KernelStatus::ok;
+}
+
+} // namespace velk::audio::kernels
