@@ -1,0 +1,271 @@
+#include "engine/chorus/ChorusVoice.h"
+
+#include "engine/dsp/SampleRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace velk::audio
+{
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+/** The depth of the longest history the buffers are prepared for: 10 ms, the chorus's deepest
+    setting (100 % at 0.5 Hz). Deeper settings grow the buffers when they are set. */
+constexpr double preparedDepthSeconds = 0.01;
+
+int historyLengthFor(double depthSeconds, double sampleRate)
+{
+    return static_cast<int>(std::ceil(2.0 * depthSeconds * 2.0 * sampleRate)) +
+           Chorus::Voice::interpolationTaps;
+}
+
+std::array<float, Chorus::Voice::interpolationTaps> designInterpolationTaps()
+{
+    std::array<float, Chorus::Voice::interpolationTaps> taps{};
+    for (int i = 0; i < Chorus::Voice::interpolationTaps; ++i)
+    {
+        const auto x = static_cast<double>(static_cast<float>((7 - i) * 0.5 * pi));
+        if (x == 0.0)
+            taps[static_cast<std::size_t>(i)] = 1.0f;
+        else if ((7 - i) % 2 == 0)
+            taps[static_cast<std::size_t>(i)] = 0.0f; // sin of a whole multiple of pi: a half-band zero
+        else
+            taps[static_cast<std::size_t>(i)] =
+                static_cast<float>((0.5 - 0.5 * std::cos(2.0 * pi * (i + 1) / 16.0)) * std::sin(x) / x);
+    }
+    return taps;
+}
+
+/** Gives the signal the shape channels x length, reusing its storage when it is large enough and
+    not shared. */
+void shape(Signal& signal, int channels, int length)
+{
+    if (signal.getData() && signal.getData().use_count() == 1)
+        signal.setSize(channels, length);
+    else
+        signal = Signal(channels, length);
+}
+} // namespace
+
+const std::array<float, Chorus::Voice::interpolationTaps>& Chorus::Voice::getInterpolationTaps()
+{
+    static const auto taps = designInterpolationTaps();
+    return taps;
+}
+
+Chorus::Voice::Voice() = default;
+
+void Chorus::Voice::prepare(int newChannels, double newSampleRate, int maximumBlockSize)
+{
+    channels = newChannels;
+    sampleRate = static_cast<double>(static_cast<float>(newSampleRate));
+    frequencyModulator.prepare(channels, sampleRate);
+
+    capacity = 0;
+    window = Signal();
+    memory = Signal(channels, filterMemory, 0.0);
+    snapshotMemory = Signal(channels, filterMemory, 0.0);
+    snapshotHistory = Signal();
+    extended = Signal();
+    evenPoints = Signal();
+    offsets = Signal();
+    readIndex.clear();
+    readFraction.clear();
+    reserve(std::max(maximumBlockSize, 1),
+            std::max(historyLength, historyLengthFor(preparedDepthSeconds, sampleRate)));
+    reset();
+}
+
+void Chorus::Voice::reserve(int blockSize, int history)
+{
+    if (channels <= 0)
+        return;
+    const int needed = history + oversampling * blockSize;
+    if (needed > capacity)
+    {
+        Signal grown(channels, needed);
+        for (int channel = 0; channel < channels; ++channel)
+            copySamples(window.isEmpty() ? nullptr : window.getReadPointer(channel),
+                        grown.getWritePointer(channel), window.isEmpty() ? 0 : stored);
+        window = grown;
+        capacity = needed;
+    }
+    if (snapshotHistory.getLength() < history)
+        snapshotHistory = Signal(channels, history);
+    if (extended.getLength() < blockSize + filterMemory)
+    {
+        extended = Signal(1, blockSize + filterMemory);
+        evenPoints = Signal(1, blockSize);
+        offsets = Signal(1, blockSize);
+        readIndex.resize(static_cast<std::size_t>(blockSize));
+        readFraction.resize(static_cast<std::size_t>(blockSize));
+    }
+}
+
+void Chorus::Voice::reset()
+{
+    stored = 0;
+    if (!memory.isEmpty())
+        memory.clear();
+}
+
+void Chorus::Voice::setModulation(float depthSeconds, float rateHz, float phase)
+{
+    modulationDepth = depthSeconds;
+    modulationRate = rateHz;
+    historyLength = historyLengthFor(static_cast<double>(depthSeconds), sampleRate);
+    centre = static_cast<float>(static_cast<double>(depthSeconds) * oversampling * sampleRate);
+    frequencyModulator.setup(0.0f, rateHz, centre, phase, 1.0f);
+}
+
+Signal Chorus::Voice::processBlock(const Signal& x)
+{
+    Signal output(channels, x.getLength());
+    processBlock(x, output, false);
+    return output;
+}
+
+void Chorus::Voice::processBlock(const Signal& x, Signal& output, bool accumulate)
+{
+    const int n = x.getLength();
+    if (n <= 0 || channels <= 0)
+        return;
+
+    reserve(n, historyLength);
+    alignHistory();
+
+    float* const* rows = window.getArrayOfWritePointers();
+    interpolate(x, rows, historyLength);
+    readModulated(n, output, accumulate);
+
+    // Keep the last historyLength oversampled samples.
+    for (int channel = 0; channel < channels; ++channel)
+        copySamples(rows[channel] + oversampling * n, rows[channel], historyLength);
+    stored = historyLength;
+}
+
+Signal Chorus::Voice::upsample(const Signal& x)
+{
+    const int n = x.getLength();
+    Signal result(channels, oversampling * n);
+    if (n <= 0 || channels <= 0)
+        return result;
+    reserve(n, historyLength);
+    interpolate(x, result.getArrayOfWritePointers(), 0);
+    return result;
+}
+
+void Chorus::Voice::alignHistory()
+{
+    if (stored == historyLength)
+        return;
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        float* row = window.getWritePointer(channel);
+        if (stored < historyLength)
+        {
+            // Silence at the oldest end: what the voice never heard.
+            const int padding = historyLength - stored;
+            copySamples(row, row + padding, stored);
+            zeroSamples(row, padding);
+        }
+        else
+        {
+            copySamples(row + stored - historyLength, row, historyLength);
+        }
+    }
+    stored = historyLength;
+}
+
+void Chorus::Voice::interpolate(const Signal& x, float* const* rows, int offset)
+{
+    // The zero-stuffed input has zeros at the odd points and the filter's odd taps are 0 except
+    // the centre, so the even outputs are an 8-tap filter of the input and the odd outputs are
+    // the input itself, 3 samples late.
+    const auto& h = getInterpolationTaps();
+    const int n = x.getLength();
+    float* ext = extended.getWritePointer(0);
+    float* even = evenPoints.getWritePointer(0);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        float* kept = memory.getWritePointer(channel);
+        copySamples(kept, ext, filterMemory);
+        copySamples(x.getReadPointer(channel), ext + filterMemory, n);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const float* p = ext + k;
+            even[k] = h[0] * p[7] + h[2] * p[6] + h[4] * p[5] + h[6] * p[4] + h[8] * p[3] + h[10] * p[2] +
+                      h[12] * p[1] + h[14] * p[0];
+        }
+        float* destination = rows[channel] + offset;
+        const float* late = ext + 4;
+        for (int k = 0; k < n; ++k)
+        {
+            destination[2 * k] = even[k];
+            destination[2 * k + 1] = late[k];
+        }
+        copySamples(ext + n, kept, filterMemory);
+    }
+}
+
+void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
+{
+    shape(offsets, 1, n);
+    frequencyModulator.generate(offsets);
+
+    // The read offset v = D + modulation, limited to [0, 2D], split into whole and fractional
+    // oversampled samples, so that the fraction keeps its precision for any block length.
+    const float* modulation = offsets.getReadPointer(0);
+    const float highest = 2.0f * centre;
+    int* index = readIndex.data();
+    float* fraction = readFraction.data();
+    for (int j = 0; j < n; ++j)
+    {
+        const float v = std::min(std::max(centre + modulation[j], 0.0f), highest);
+        const int whole = static_cast<int>(v);
+        index[j] = oversampling * j + whole;
+        fraction[j] = v - static_cast<float>(whole);
+    }
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const float* w = window.getReadPointer(channel);
+        float* y = output.getWritePointer(channel);
+        if (accumulate)
+            for (int j = 0; j < n; ++j)
+                y[j] += (1.0f - fraction[j]) * w[index[j]] + fraction[j] * w[index[j] + 1];
+        else
+            for (int j = 0; j < n; ++j)
+                y[j] = (1.0f - fraction[j]) * w[index[j]] + fraction[j] * w[index[j] + 1];
+    }
+}
+
+void Chorus::Voice::takeSnapshot()
+{
+    reserve(1, stored);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        copySamples(window.getReadPointer(channel), snapshotHistory.getWritePointer(channel), stored);
+        copySamples(memory.getReadPointer(channel), snapshotMemory.getWritePointer(channel), filterMemory);
+    }
+    snapshotStored = stored;
+    snapshotPhase = frequencyModulator.getPhase();
+}
+
+void Chorus::Voice::restoreSnapshot()
+{
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        copySamples(snapshotHistory.getReadPointer(channel), window.getWritePointer(channel), snapshotStored);
+        copySamples(snapshotMemory.getReadPointer(channel), memory.getWritePointer(channel), filterMemory);
+    }
+    stored = snapshotStored;
+    frequencyModulator.setPhase(snapshotPhase);
+}
+
+} // namespace velk::audio
