@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -17,15 +18,19 @@
 #include <new>
 #include <random>
 #include <thread>
+#include <vector>
 
-// Every system allocation of the process is counted here, the pool's own included.
+// Every system allocation made inside the chorus's block routine is counted here, the pool's own
+// included.
 namespace
 {
 std::atomic<uint64_t> heapAllocations{0};
+std::atomic<bool> counting{false};
 
 void* countedAllocate(std::size_t bytes, std::size_t alignment)
 {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (counting.load(std::memory_order_relaxed))
+        heapAllocations.fetch_add(1, std::memory_order_relaxed);
     if (bytes == 0)
         bytes = 1;
     void* block = alignment <= alignof(std::max_align_t)
@@ -104,6 +109,12 @@ Signal makeNoise(int channels, int length)
     return signal;
 }
 
+/** The smallest of the repetitions: on a shared machine the least disturbed run. */
+double smallest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
 enum class Moving
 {
     nothing,
@@ -138,7 +149,9 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
             set(*chorus, Index::postPeakFrequency, block % 2 == 0 ? 500.0f : 700.0f);
         else if (moving == Moving::voiceParameter)
             set(*chorus, Index::frequencyModulationRate, block % 2 == 0 ? 1.0f : 1.5f);
+        counting.store(true, std::memory_order_relaxed);
         const Signal output = chorus->process(input, false);
+        counting.store(false, std::memory_order_relaxed);
         benchmark::DoNotOptimize(output.getReadPointer(0));
     };
     for (int i = 0; i < 64; ++i)
@@ -165,25 +178,25 @@ void DefaultsStereo48kBlocksOf512(benchmark::State& state)
 {
     runBlocks(state, 4, 48000.0, 512, Moving::nothing);
 }
-BENCHMARK(DefaultsStereo48kBlocksOf512)->Unit(benchmark::kMicrosecond);
+BENCHMARK(DefaultsStereo48kBlocksOf512)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
 
 void SixVoicesStereo96kBlocksOf64(benchmark::State& state)
 {
     runBlocks(state, 6, 96000.0, 64, Moving::nothing);
 }
-BENCHMARK(SixVoicesStereo96kBlocksOf64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SixVoicesStereo96kBlocksOf64)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
 
 void FilterParameterMovingEveryBlock(benchmark::State& state)
 {
     runBlocks(state, 4, 48000.0, 512, Moving::filterParameter);
 }
-BENCHMARK(FilterParameterMovingEveryBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FilterParameterMovingEveryBlock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
 
 void VoiceParameterMovingEveryBlock(benchmark::State& state)
 {
     runBlocks(state, 4, 48000.0, 512, Moving::voiceParameter);
 }
-BENCHMARK(VoiceParameterMovingEveryBlock)->Unit(benchmark::kMicrosecond);
+BENCHMARK(VoiceParameterMovingEveryBlock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
 
 /** prepare of a new chorus (the phase spectra included) at a rate, stereo, blocks of 512. */
 void PrepareNewChorus(benchmark::State& state)

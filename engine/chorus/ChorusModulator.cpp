@@ -16,32 +16,38 @@ namespace
 constexpr double twoPi = 6.283185307179586476925286766559;
 constexpr double lowPassQuality = 0.7071067811865;
 
-/** magnitude x cos(2 pi frequency k + phase) for k = 0..count-1, in double precision: eight
-    interleaved rotations (independent, so they pipeline and vectorise), each segment started
-    afresh from the exact angle so that rounding cannot build up. */
-void writeCosine(float magnitude, float frequency, float phase, float* destination, int count)
+/** Writes min (max (magnitude x cos (2 pi frequency k + phase), -limit), limit) + offset for
+    k = 0..count-1. The cosine comes from eight interleaved recurrences in double precision,
+    x(k + 8) = 2 cos (8 w) x(k) - x(k - 8), which are independent (they pipeline and vectorise);
+    every segment starts afresh from the exact angle, so rounding cannot build up. */
+void writeCosine(const Chorus::Modulator::Steps& steps, float magnitude, float phase, float limit,
+                 float offset, float* destination, int count)
 {
-    constexpr int lanes = 8;
+    constexpr int lanes = Chorus::Modulator::Steps::stride;
     constexpr int segment = 2048;
-    const double step = twoPi * static_cast<double>(frequency);
-    const double stepCos = std::cos(step);
-    const double stepSin = std::sin(step);
-    const double strideCos = std::cos(lanes * step);
-    const double strideSin = std::sin(lanes * step);
+    const auto frequency = static_cast<double>(steps.frequency);
+    const double stepCos = steps.stepCos;
+    const double stepSin = steps.stepSin;
+    const double strideCos = steps.strideCos;
+    const double strideSin = steps.strideSin;
+    const double twiceStrideCos = 2.0 * strideCos;
     const auto gain = static_cast<double>(magnitude);
 
     for (int start = 0; start < count; start += segment)
     {
-        const double cycles = static_cast<double>(frequency) * start;
+        const double cycles = frequency * start;
         const double angle = twoPi * (cycles - std::floor(cycles)) + static_cast<double>(phase);
-        double c[lanes];
-        double s[lanes];
-        c[0] = std::cos(angle);
-        s[0] = std::sin(angle);
-        for (int lane = 1; lane < lanes; ++lane)
+        double c = std::cos(angle);
+        double s = std::sin(angle);
+        double current[lanes];
+        double previous[lanes];
+        for (int lane = 0; lane < lanes; ++lane)
         {
-            c[lane] = c[lane - 1] * stepCos - s[lane - 1] * stepSin;
-            s[lane] = s[lane - 1] * stepCos + c[lane - 1] * stepSin;
+            current[lane] = gain * c;
+            previous[lane] = gain * (c * strideCos + s * strideSin); // 8 steps earlier
+            const double nextC = c * stepCos - s * stepSin;
+            s = s * stepCos + c * stepSin;
+            c = nextC;
         }
 
         const int end = std::min(count, start + segment);
@@ -49,16 +55,17 @@ void writeCosine(float magnitude, float frequency, float phase, float* destinati
         for (; i + lanes <= end; i += lanes)
         {
             for (int lane = 0; lane < lanes; ++lane)
-                destination[i + lane] = static_cast<float>(gain * c[lane]);
+                destination[i + lane] =
+                    std::min(std::max(static_cast<float>(current[lane]), -limit), limit) + offset;
             for (int lane = 0; lane < lanes; ++lane)
             {
-                const double nextC = c[lane] * strideCos - s[lane] * strideSin;
-                s[lane] = s[lane] * strideCos + c[lane] * strideSin;
-                c[lane] = nextC;
+                const double next = twiceStrideCos * current[lane] - previous[lane];
+                previous[lane] = current[lane];
+                current[lane] = next;
             }
         }
         for (int lane = 0; i < end; ++i, ++lane)
-            destination[i] = static_cast<float>(gain * c[lane]);
+            destination[i] = std::min(std::max(static_cast<float>(current[lane]), -limit), limit) + offset;
     }
 }
 
@@ -88,6 +95,17 @@ void Chorus::Modulator::prepare(int newChannels, double newSampleRate)
 {
     channels = newChannels;
     sampleRate = newSampleRate;
+    updateSteps();
+}
+
+void Chorus::Modulator::updateSteps() noexcept
+{
+    steps.frequency = sampleRate > 0.0 ? static_cast<float>(static_cast<double>(rate) / sampleRate) : 0.0f;
+    const double step = twoPi * static_cast<double>(steps.frequency);
+    steps.stepCos = std::cos(step);
+    steps.stepSin = std::sin(step);
+    steps.strideCos = std::cos(Steps::stride * step);
+    steps.strideSin = std::sin(Steps::stride * step);
 }
 
 void Chorus::Modulator::setPhase(float newPhase) noexcept
@@ -104,13 +122,20 @@ void Chorus::Modulator::setup(float newCentre, float newRate, float newDepth, fl
     depth = newDepth;
     setPhase(newPhase);
     channelSpread = newChannelSpread;
+    updateSteps();
 
     const double level = 0.1 * std::sqrt(sampleRate / (2.0 * static_cast<double>(rate)));
     const auto seed = static_cast<uint32_t>(
         static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(phase) * 4294967296.0)));
     noiseSource.setUniform(channels, static_cast<float>(level), channelSpread, seed);
+    lowPassPending = true; // designed when the noise next runs: the sine never needs it
+}
+
+void Chorus::Modulator::designLowPass()
+{
     lowPass.setCoefficients(channels,
                             designLowPassBiquad(static_cast<double>(rate), sampleRate, lowPassQuality));
+    lowPassPending = false;
 }
 
 Signal Chorus::Modulator::generate(int n)
@@ -129,8 +154,9 @@ void Chorus::Modulator::generate(Signal& destination)
     switch (waveform)
     {
     case sine:
-        writeSine(destination);
-        break;
+        writeSine(destination); // clamped and centred as it is written
+        advancePhase(n);
+        return;
     case noise:
         writeNoise(destination);
         break;
@@ -160,19 +186,20 @@ double Chorus::Modulator::getChannelPhase(int channel) const noexcept
 void Chorus::Modulator::writeSine(Signal& destination) const
 {
     const int n = destination.getLength();
-    const auto frequency = static_cast<float>(static_cast<double>(rate) / sampleRate);
     for (int channel = 0; channel < destination.getNumChannels(); ++channel)
     {
         float* row = destination.getWritePointer(channel);
         if (depth > 0.0f)
-            writeCosine(depth, frequency, static_cast<float>(getChannelPhase(channel)), row, n);
+            writeCosine(steps, depth, static_cast<float>(getChannelPhase(channel)), depth, centre, row, n);
         else
-            std::fill(row, row + n, 0.0f);
+            std::fill(row, row + n, std::min(std::max(0.0f, -depth), depth) + centre);
     }
 }
 
 void Chorus::Modulator::writeNoise(Signal& destination)
 {
+    if (lowPassPending)
+        designLowPass();
     const int rows = std::min(destination.getNumChannels(), noiseSource.getNumChannels());
     if (rows <= 0 || lowPass.getNumChannels() < noiseSource.getNumChannels())
     {

@@ -29,8 +29,9 @@ public:
     void prepare(int channels, double sampleRate);
 
     /** Selects the sine and stores the settings; seeds the noise (level 0.1 sqrt(rate of samples /
-        (2 rate)), correlation = channelSpread, seed from the phase) and designs its low-pass at
-        the rate. The phase is reduced into [0, 2 pi). Allocates a little (the filter design). */
+        (2 rate)), correlation = channelSpread, seed from the phase); its low-pass at the rate is
+        designed when the noise next runs (keeping the filter's memory). The phase is reduced
+        into [0, 2 pi). Audio-thread safe, allocates nothing. */
     void setup(float centre, float rate, float depth, float phase, float channelSpread);
 
     /** A new signal of channels x n (pool), filled as below. */
@@ -56,7 +57,21 @@ public:
     float getPhase() const noexcept { return phase; }
     void setPhase(float newPhase) noexcept;
 
+    /** The sine's frequency (cycles per sample, in float) and its rotation per sample and per
+        eight samples, kept for the block routine. */
+    struct Steps
+    {
+        static constexpr int stride = 8;
+        float frequency = 0.0f;
+        double stepCos = 1.0;
+        double stepSin = 0.0;
+        double strideCos = 1.0;
+        double strideSin = 0.0;
+    };
+
 private:
+    void updateSteps() noexcept;
+    void designLowPass();
     double getChannelPhase(int channel) const noexcept;
     void writeSine(Signal& destination) const;
     void writeNoise(Signal& destination);
@@ -73,6 +88,8 @@ private:
     float rate = 1.0f;
     float channelSpread = 0.0f;
     float phase = 0.0f;
+    Steps steps;
+    bool lowPassPending = false;
 };
 
 } // namespace velk::audio

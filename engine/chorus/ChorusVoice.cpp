@@ -232,16 +232,34 @@ void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
         fraction[j] = v - static_cast<float>(whole);
     }
 
-    for (int channel = 0; channel < channels; ++channel)
+    // Two channels at a time share the positions; w0 + f (w1 - w0) is the linear interpolation.
+    int channel = 0;
+    for (; channel + 2 <= channels; channel += 2)
     {
-        const float* w = window.getReadPointer(channel);
-        float* y = output.getWritePointer(channel);
-        if (accumulate)
-            for (int j = 0; j < n; ++j)
-                y[j] += (1.0f - fraction[j]) * w[index[j]] + fraction[j] * w[index[j] + 1];
-        else
-            for (int j = 0; j < n; ++j)
-                y[j] = (1.0f - fraction[j]) * w[index[j]] + fraction[j] * w[index[j] + 1];
+        const float* a = window.getReadPointer(channel);
+        const float* b = window.getReadPointer(channel + 1);
+        float* ya = output.getWritePointer(channel);
+        float* yb = output.getWritePointer(channel + 1);
+        for (int j = 0; j < n; ++j)
+        {
+            const int i = index[j];
+            const float f = fraction[j];
+            const float va = a[i] + f * (a[i + 1] - a[i]);
+            const float vb = b[i] + f * (b[i + 1] - b[i]);
+            ya[j] = accumulate ? ya[j] + va : va;
+            yb[j] = accumulate ? yb[j] + vb : vb;
+        }
+    }
+    for (; channel < channels; ++channel)
+    {
+        const float* a = window.getReadPointer(channel);
+        float* ya = output.getWritePointer(channel);
+        for (int j = 0; j < n; ++j)
+        {
+            const int i = index[j];
+            const float va = a[i] + fraction[j] * (a[i + 1] - a[i]);
+            ya[j] = accumulate ? ya[j] + va : va;
+        }
     }
 }
 

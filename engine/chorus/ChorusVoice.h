@@ -40,7 +40,7 @@ public:
     /** Sets the delay modulation: depth (seconds) and rate (Hz) give the centre
         D = depth x 2 x sample rate and the history length ceil(2 x depth x 2 x sample rate) + 15
         (both in oversampled samples), and the modulator runs a cosine of amplitude D at the
-        rate from the phase (the same on every channel). Allocates a little (the modulator). */
+        rate from the phase (the same on every channel). Audio-thread safe. */
     void setModulation(float depthSeconds, float rateHz, float phase);
 
     /** The voice's output for x (the voice's channels, n samples): a new signal of that shape. */
