@@ -73,12 +73,20 @@ void crossfade(float* a, const float* b, const float* ramp, int count)
     for (int i = 0; i < count; ++i)
         a[i] = a[i] * (1.0f - ramp[i]) + b[i] * ramp[i];
 }
+
+/** b = a (1 - ramp) + b ramp, count samples. */
+void crossfadeInto(const float* a, float* b, const float* ramp, int count)
+{
+    for (int i = 0; i < count; ++i)
+        b[i] = a[i] * (1.0f - ramp[i]) + b[i] * ramp[i];
+}
 } // namespace
 
 Chorus::Chorus()
     : voices(maximumVoices)
     , amplitudeModulators(maximumVoices)
     , decorrelators(maximumVoices)
+    , voiceGains(maximumVoices)
 {
     parameters.registerWith(*this);
     voiceResponses.reserve(maximumVoices);
@@ -161,6 +169,8 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     previousMix = Signal(channels, blockSize);
     amplitude = Signal(channels, blockSize);
     voiceInput = Signal(channels, blockSize);
+    for (auto& gains : voiceGains)
+        gains = Signal(channels, blockSize);
 
     reset();
     const int voiceCount = parameters.voiceCount.getTypedValue();
@@ -325,11 +335,12 @@ void Chorus::updatePostEq(int voiceCount)
 
 void Chorus::restartWetPath()
 {
+    // The filters continue from the input they would have heard (the input history ran on), so
+    // they start without a transient; the voices start from silence and fade their input in.
     for (auto& voice : voices)
         voice.reset();
-    voiceFilters.reset();
-    if (!inputHistory.isEmpty())
-        inputHistory.clear();
+    voiceFilters.resetWithHistory(inputHistory);
+    mixedVoices = 0;
 }
 
 void Chorus::pushInputHistory(const Signal& delayed)
@@ -354,7 +365,8 @@ void Chorus::pushInputHistory(const Signal& delayed)
     }
 }
 
-void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Signal& mix)
+void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Signal& mix, Gains gains,
+                       int keptVoices)
 {
     const int n = filteredSignals.empty() ? 0 : filteredSignals.front().getLength();
     shape(mix, channels, n);
@@ -362,15 +374,32 @@ void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Si
     shape(voiceInput, channels, n);
     mix.clear();
     count = std::min(count, static_cast<int>(filteredSignals.size()));
+    const Signal rampSignal = gains == Gains::blend ? getCrossfadeRamp(n) : Signal();
+    const float* ramp = rampSignal.isEmpty() ? nullptr : rampSignal.getReadPointer(0);
 
     for (int voice = 0; voice < count; ++voice)
     {
         amplitudeModulators[static_cast<std::size_t>(voice)].generate(amplitude);
         const Signal& source = filteredSignals[static_cast<std::size_t>(voice)];
+        Signal& kept = voiceGains[static_cast<std::size_t>(voice)];
+        if (gains == Gains::keep)
+            shape(kept, channels, n);
         for (int channel = 0; channel < channels; ++channel)
         {
             float* gain = amplitude.getWritePointer(channel);
             squareRoots(gain, gain, n);
+            if (gains == Gains::keep)
+            {
+                copySamples(gain, kept.getWritePointer(channel), n);
+            }
+            else if (gains == Gains::blend)
+            {
+                // From the gain the voice had (none when it starts from silence) to its new one.
+                if (voice < keptVoices)
+                    crossfadeInto(kept.getReadPointer(channel), gain, ramp, n);
+                else
+                    throwIfError(kernels::multiply(gain, ramp, gain, n));
+            }
             throwIfError(kernels::multiply(source.getReadPointer(channel), gain,
                                            voiceInput.getWritePointer(channel), n));
         }
@@ -428,17 +457,20 @@ const Signal& Chorus::processWet(const Signal& delayed)
     const int currentVoices = std::min(voiceCount, static_cast<int>(filtered.size()));
     if (voiceChange || previousVoices != currentVoices)
     {
-        // The voices' old state and their new settings both run from the state before the block.
+        // The voices' old state and their new settings both run from the state before the block;
+        // the new run moves each voice's gain from its old value (from silence for a voice that
+        // comes back) to the new one, so that no step enters the delay lines.
         for (int voice = 0; voice < previousVoices; ++voice)
-            voices[static_cast<std::size_t>(voice)].takeSnapshot();
-        mixVoices(filtered, previousVoices, previousMix);
+            voices[static_cast<std::size_t>(voice)].takeSnapshot(n);
+        mixVoices(filtered, previousVoices, previousMix, Gains::keep, 0);
         for (int voice = 0; voice < previousVoices; ++voice)
             voices[static_cast<std::size_t>(voice)].restoreSnapshot();
 
-        updateVoices(voiceCount);
+        if (voiceChange)
+            updateVoices(voiceCount);
         for (int voice = previousVoices; voice < currentVoices; ++voice)
             voices[static_cast<std::size_t>(voice)].reset(); // back in use: from silence
-        mixVoices(filtered, currentVoices, wet);
+        mixVoices(filtered, currentVoices, wet, Gains::blend, previousVoices);
 
         const Signal ramp = getCrossfadeRamp(n);
         for (int channel = 0; channel < channels; ++channel)
@@ -453,7 +485,7 @@ const Signal& Chorus::processWet(const Signal& delayed)
     }
     else
     {
-        mixVoices(filtered, currentVoices, wet);
+        mixVoices(filtered, currentVoices, wet, Gains::plain, 0);
     }
 
     pushInputHistory(delayed);
@@ -483,8 +515,8 @@ Signal Chorus::process(const Signal& input, bool bypassed)
     const float dryGain =
         parameters.bypassDry.getTypedValue() ? 0.0f : decibelsToGain(parameters.dryLevel.getTypedValue());
 
-    // With the effect bypassed the wet path stands still once its gain has faded to 0, and
-    // starts again from silence when the effect returns.
+    // With the effect bypassed the wet path stands still once its gain has faded to 0 (only the
+    // input history runs on), and starts again when the effect returns.
     const bool wetRuns = effectOn || previousEffectGain != 0.0f;
     const Signal* wetSignal = nullptr;
     if (wetRuns)
@@ -497,6 +529,7 @@ Signal Chorus::process(const Signal& input, bool bypassed)
     else
     {
         wetStandingStill = true;
+        pushInputHistory(delayed);
     }
 
     Signal dryRamp;

@@ -95,7 +95,16 @@ private:
     void updatePostEq(int voiceCount);
     PostEqualizerBands::Settings getPostEqSettings() const;
     const Signal& processWet(const Signal& delayed);
-    void mixVoices(const std::vector<Signal>& filtered, int count, Signal& mix);
+    /** How mixVoices treats the voices' gains (square roots of their amplitude modulation):
+        as they come, kept for a later blend, or blended from the kept ones (voices from
+        keptVoices on start from silence) to the new ones over the block. */
+    enum class Gains
+    {
+        plain,
+        keep,
+        blend,
+    };
+    void mixVoices(const std::vector<Signal>& filtered, int count, Signal& mix, Gains gains, int keptVoices);
     void restartWetPath();
     void pushInputHistory(const Signal& delayed);
     void writeToWriters(const Signal& block);
@@ -128,7 +137,7 @@ private:
     Signal previousMix;
     Signal amplitude;
     Signal voiceInput;
-    Signal rampRow;
+    std::vector<Signal> voiceGains;
 };
 
 } // namespace velk::audio

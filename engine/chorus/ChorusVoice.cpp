@@ -66,10 +66,11 @@ void Chorus::Voice::prepare(int newChannels, double newSampleRate, int maximumBl
     frequencyModulator.prepare(channels, sampleRate);
 
     capacity = 0;
+    retained = 0;
+    blockCapacity = 0;
     window = Signal();
     memory = Signal(channels, filterMemory, 0.0);
     snapshotMemory = Signal(channels, filterMemory, 0.0);
-    snapshotHistory = Signal();
     extended = Signal();
     evenPoints = Signal();
     offsets = Signal();
@@ -84,18 +85,27 @@ void Chorus::Voice::reserve(int blockSize, int history)
 {
     if (channels <= 0)
         return;
-    const int needed = history + oversampling * blockSize;
-    if (needed > capacity)
+    if (history > retained || blockSize > blockCapacity)
     {
-        Signal grown(channels, needed);
-        for (int channel = 0; channel < channels; ++channel)
-            copySamples(window.isEmpty() ? nullptr : window.getReadPointer(channel),
-                        grown.getWritePointer(channel), window.isEmpty() ? 0 : stored);
+        // Room for the retained history and four blocks twice over, so that the history moves
+        // back to the front only every few blocks and a move never overwrites the history that
+        // a snapshot points at.
+        const int newRetained = std::max(history, retained);
+        const int newBlocks = std::max(blockSize, blockCapacity);
+        const int newCapacity = 2 * newRetained + 4 * oversampling * newBlocks;
+        Signal grown(channels, newCapacity);
+        grown.clear();
+        const int kept = std::min(stored, newRetained);
+        for (int channel = 0; channel < channels && !window.isEmpty(); ++channel)
+            copySamples(window.getReadPointer(channel) + writePosition - kept,
+                        grown.getWritePointer(channel) + newRetained - kept, kept);
         window = grown;
-        capacity = needed;
+        capacity = newCapacity;
+        retained = newRetained;
+        blockCapacity = newBlocks;
+        writePosition = newRetained;
+        stored = kept;
     }
-    if (snapshotHistory.getLength() < history)
-        snapshotHistory = Signal(channels, history);
     if (extended.getLength() < blockSize + filterMemory)
     {
         extended = Signal(1, blockSize + filterMemory);
@@ -136,16 +146,24 @@ void Chorus::Voice::processBlock(const Signal& x, Signal& output, bool accumulat
         return;
 
     reserve(n, historyLength);
+    if (writePosition + oversampling * n > capacity)
+    {
+        // Back to the front: the retained history moves, the block follows it.
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            float* row = window.getWritePointer(channel);
+            copySamples(row + writePosition - retained, row, retained);
+        }
+        writePosition = retained;
+    }
     alignHistory();
 
     float* const* rows = window.getArrayOfWritePointers();
-    interpolate(x, rows, historyLength);
+    interpolate(x, rows, writePosition);
     readModulated(n, output, accumulate);
 
-    // Keep the last historyLength oversampled samples.
-    for (int channel = 0; channel < channels; ++channel)
-        copySamples(rows[channel] + oversampling * n, rows[channel], historyLength);
-    stored = historyLength;
+    writePosition += oversampling * n;
+    stored = std::min(stored + oversampling * n, retained);
 }
 
 Signal Chorus::Voice::upsample(const Signal& x)
@@ -161,23 +179,11 @@ Signal Chorus::Voice::upsample(const Signal& x)
 
 void Chorus::Voice::alignHistory()
 {
-    if (stored == historyLength)
+    if (stored >= historyLength)
         return;
+    // What the voice never heard is silence, at the oldest end of its history.
     for (int channel = 0; channel < channels; ++channel)
-    {
-        float* row = window.getWritePointer(channel);
-        if (stored < historyLength)
-        {
-            // Silence at the oldest end: what the voice never heard.
-            const int padding = historyLength - stored;
-            copySamples(row, row + padding, stored);
-            zeroSamples(row, padding);
-        }
-        else
-        {
-            copySamples(row + stored - historyLength, row, historyLength);
-        }
-    }
+        zeroSamples(window.getWritePointer(channel) + writePosition - historyLength, historyLength - stored);
     stored = historyLength;
 }
 
@@ -236,8 +242,8 @@ void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
     int channel = 0;
     for (; channel + 2 <= channels; channel += 2)
     {
-        const float* a = window.getReadPointer(channel);
-        const float* b = window.getReadPointer(channel + 1);
+        const float* a = window.getReadPointer(channel) + writePosition - historyLength;
+        const float* b = window.getReadPointer(channel + 1) + writePosition - historyLength;
         float* ya = output.getWritePointer(channel);
         float* yb = output.getWritePointer(channel + 1);
         for (int j = 0; j < n; ++j)
@@ -252,7 +258,7 @@ void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
     }
     for (; channel < channels; ++channel)
     {
-        const float* a = window.getReadPointer(channel);
+        const float* a = window.getReadPointer(channel) + writePosition - historyLength;
         float* ya = output.getWritePointer(channel);
         for (int j = 0; j < n; ++j)
         {
@@ -263,14 +269,14 @@ void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
     }
 }
 
-void Chorus::Voice::takeSnapshot()
+void Chorus::Voice::takeSnapshot(int blockSize)
 {
-    reserve(1, stored);
+    reserve(blockSize, historyLength); // no growing between the snapshot and its restoring
+    // A block writes only after the history (and a move to the front leaves the old place
+    // alone), so the positions, the filter memory and the phase are the whole state.
     for (int channel = 0; channel < channels; ++channel)
-    {
-        copySamples(window.getReadPointer(channel), snapshotHistory.getWritePointer(channel), stored);
         copySamples(memory.getReadPointer(channel), snapshotMemory.getWritePointer(channel), filterMemory);
-    }
+    snapshotPosition = writePosition;
     snapshotStored = stored;
     snapshotPhase = frequencyModulator.getPhase();
 }
@@ -278,10 +284,8 @@ void Chorus::Voice::takeSnapshot()
 void Chorus::Voice::restoreSnapshot()
 {
     for (int channel = 0; channel < channels; ++channel)
-    {
-        copySamples(snapshotHistory.getReadPointer(channel), window.getWritePointer(channel), snapshotStored);
         copySamples(snapshotMemory.getReadPointer(channel), memory.getWritePointer(channel), filterMemory);
-    }
+    writePosition = snapshotPosition;
     stored = snapshotStored;
     frequencyModulator.setPhase(snapshotPhase);
 }

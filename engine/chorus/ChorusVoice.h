@@ -16,10 +16,11 @@ namespace velk::audio
     15-tap half-band interpolation filter (a sinc under a Hann window of period 16), so each input
     sample reappears unchanged 7 oversampled samples later with interpolated values between.
 
-    The history holds the last historyLength oversampled samples. When that length grows, silence
-    fills the oldest end (the history is what the voice heard, padded with what it never heard);
-    when it shrinks, the oldest samples go. Not thread-safe; after prepare the block routines
-    allocate nothing for blocks up to the prepared size. */
+    The history is what the voice heard: it keeps as many oversampled samples as the deepest
+    modulation it is prepared for needs, whatever the current depth, so a deeper setting reads
+    real past input; only what the voice never heard (after a reset) is silence, at the oldest
+    end. Not thread-safe; after prepare the block routines allocate nothing for blocks up to the
+    prepared size. */
 class Chorus::Voice
 {
 public:
@@ -55,9 +56,10 @@ public:
     Signal upsample(const Signal& x);
 
     /** Keeps the state the block routine changes (history, interpolation filter, modulator
-        phase), so that restoreSnapshot can run the same block again from it. Allocates nothing
-        once prepared. */
-    void takeSnapshot();
+        phase), so that restoreSnapshot can run a block of up to blockSize samples again from
+        it. Cheap (the history stays where it is); allocates only for a block longer than
+        prepared. */
+    void takeSnapshot(int blockSize);
     void restoreSnapshot();
 
     /** The 15 interpolation taps. */
@@ -66,7 +68,7 @@ public:
     int getNumChannels() const noexcept { return channels; }
     double getSampleRate() const noexcept { return sampleRate; }
     int getHistoryLength() const noexcept { return historyLength; }
-    /** Oversampled samples held from earlier blocks (historyLength after a block). */
+    /** Oversampled samples held from earlier blocks. */
     int getStoredHistory() const noexcept { return stored; }
     float getCentre() const noexcept { return centre; }
     float getModulationDepth() const noexcept { return modulationDepth; }
@@ -90,17 +92,20 @@ private:
     float centre = 0.0f;
     Modulator frequencyModulator;
 
-    int capacity = 0;  // samples per row of the window
-    Signal window;     // the history followed by the block's oversampled samples
-    Signal memory;     // the last filterMemory input samples, per channel
-    Signal extended;   // scratch: memory followed by the block
-    Signal evenPoints; // scratch: the interpolated points of one row
-    Signal offsets;    // scratch: the modulator's row
+    int capacity = 0;      // samples per row of the window
+    int retained = 0;      // the longest history kept
+    int blockCapacity = 0; // the longest block the window has room for
+    int writePosition = 0; // where the next block's oversampled samples go
+    Signal window;         // the history up to writePosition, then the block's samples
+    Signal memory;         // the last filterMemory input samples, per channel
+    Signal extended;       // scratch: memory followed by the block
+    Signal evenPoints;     // scratch: the interpolated points of one row
+    Signal offsets;        // scratch: the modulator's row
     std::vector<int> readIndex;
     std::vector<float> readFraction;
 
-    Signal snapshotHistory;
     Signal snapshotMemory;
+    int snapshotPosition = 0;
     int snapshotStored = 0;
     float snapshotPhase = 0.0f;
 };

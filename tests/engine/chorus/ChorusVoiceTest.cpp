@@ -92,8 +92,8 @@ TEST(ChorusVoice, WithoutModulationTheVoiceIsAPlainDelay)
 }
 
 // The voice against a plain model of its definition while its depth changes between blocks:
-// the history is what the voice heard, and when it grows the unknown part is silence at the
-// oldest end.
+// the history is what the voice heard, so a deeper setting reads real past input, and only what
+// it never heard is silence.
 TEST(ChorusVoice, FollowsThePlainModelWhileTheHistoryGrowsAndShrinks)
 {
     struct Step
@@ -130,7 +130,6 @@ TEST(ChorusVoice, FollowsThePlainModelWhileTheHistoryGrowsAndShrinks)
         Chorus::Modulator twin;             // the same modulation, for the model
         twin.prepare(1, rate);
         int start = 0;
-        int heardFrom = 0; // the oldest oversampled point the voice still holds
         for (std::size_t b = 0; b < steps.size(); ++b)
         {
             const auto& step = steps[b];
@@ -153,18 +152,15 @@ TEST(ChorusVoice, FollowsThePlainModelWhileTheHistoryGrowsAndShrinks)
                     const auto point = [&](int k)
                     {
                         // Window point k: oversampled point 2 start - history + k of the stream,
-                        // silent where the voice had not kept it.
+                        // silent before the stream began.
                         const int m = 2 * start - history + k;
-                        return m < heardFrom
-                                   ? 0.0
-                                   : stream[static_cast<std::size_t>(c)][static_cast<std::size_t>(m)];
+                        return m < 0 ? 0.0 : stream[static_cast<std::size_t>(c)][static_cast<std::size_t>(m)];
                     };
                     const double expected = (1.0 - fraction) * point(whole) + fraction * point(whole + 1);
                     ASSERT_NEAR(y.getReadPointer(c)[j], expected, 2e-5)
                         << "sequence " << s << " block " << b << " channel " << c << " sample " << j;
                 }
             start += step.length;
-            heardFrom = std::max(heardFrom, 2 * start - history);
         }
     }
 }
@@ -189,7 +185,7 @@ TEST(ChorusVoice, SnapshotAndReset)
     twice.processBlock(first);
     single.processBlock(first);
     const Signal second = slice(input, 300, 200);
-    twice.takeSnapshot();
+    twice.takeSnapshot(200);
     const Signal a = twice.processBlock(second);
     twice.restoreSnapshot();
     const Signal b = twice.processBlock(second);
