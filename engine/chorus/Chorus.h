@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/chorus/ChorusParameters.h"
+#include "engine/chorus/PostEqualizerBands.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/FirFilter.h"
+#include "engine/dsp/Signal.h"
+#include "engine/processors/BaseAudioProcessor.h"
+#include "engine/processors/BaseAudioWriter.h"
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velk::audio
+{
+
+/** The chorus effect: the dry input mixed with a wet signal of up to six voices. The wet path
+    delays the input (pre-delay), filters it with one FIR response per voice (the post
+    equaliser's magnitude with a fixed random phase per voice and channel, so that the voices are
+    decorrelated), scales each voice by the square root of an amplitude modulator and reads it
+    through the voice's modulated, oversampled delay line. The voices are summed and normalised,
+    and the effect and dry gains (ramped over a block whenever they change) are applied.
+
+    Changes are click-free: gains, "BypassDry" and "BypassEffect" ramp; a filter change
+    cross-fades from the old responses to the new ones over a block; a change of a voice setting
+    ("VoiceCount", the modulation rates and depths, "StereoSpread") cross-fades from the voices'
+    old state to their new settings, both run from the state before the block.
+
+    Threads: prepare, reset, process and the writer registration hold one recursive lock
+    (process for the whole block, writers included). Parameters are atomics read without the
+    lock. Steady-state processing allocates nothing from the system (sample memory comes from the
+    pool); prepare does its slow work (the decorrelators, FFT planning) outside the lock. */
+class Chorus : public BaseAudioProcessor
+{
+public:
+    class Modulator;
+    class Voice;
+    class VoiceDecorrelator;
+
+    static constexpr int maximumVoices = 6;
+
+    /** The length of the voice responses and of the input history the cross-fades rebuild from:
+        0.015 s (the float value, taken as double). */
+    static constexpr float responseSeconds = 0.015f;
+
+    Chorus();
+    ~Chorus() override;
+
+    /** Sizes everything for the output format (voices, modulators, decorrelators, filters) and
+        resets. Returns false, changing nothing but the stored formats, when the input and output
+        sample rates differ or the rate cannot hold a response of one sample. Message thread;
+        slow (the decorrelators' phase spectra, computed only when the output format changed)
+        and allocating; the processing lock is held only for the short part. */
+    bool prepare(const ChannelFormat& input, const ChannelFormat& output) override;
+
+    /** Silences voices, filters, pre-delay and input history, and restarts the gains (the next
+        block fades the wet signal in from silence and the dry gain from 1 to its setting). */
+    void reset() override;
+
+    /** The chorus output for a block with the output's channel count (std::invalid_argument
+        otherwise). Bypassed, the input itself is returned and nothing advances. Either way the
+        result goes to every audio writer. Audio thread; holds the lock. */
+    Signal process(const Signal& input, bool bypassed) override;
+
+    /** "Choralis". */
+    std::string getName() const override;
+
+    /** Appends a writer (not owned; one added twice gets each block twice). Under the lock. */
+    void addAudioWriter(BaseAudioWriter* writer);
+
+    /** Removes every entry of the writer; one never added changes nothing. Under the lock. */
+    void removeAudioWriter(BaseAudioWriter* writer);
+
+    /** The post equaliser's linear magnitude at bins frequencies evenly spaced from 0 Hz to half
+        the input sample rate, as one channel: the product of the enabled bands' magnitudes.
+        Allocates. */
+    Signal postEqMagnitude(int bins) const;
+
+    /** For inspection (tests, displays) while no block runs: the voices, their amplitude
+        modulators and decorrelators, and the responses the voice filters hold. */
+    const Voice& getVoice(int index) const;
+    const Modulator& getAmplitudeModulator(int index) const;
+    const VoiceDecorrelator& getDecorrelator(int index) const;
+    const std::vector<Signal>& getVoiceResponses() const noexcept { return voiceResponses; }
+
+    /** The number of voices mixed in the last block. */
+    int getMixedVoices() const noexcept { return mixedVoices; }
+
+private:
+    Signal getCrossfadeRamp(int length);
+    void updateVoices(int voiceCount);
+    void updatePostEq(int voiceCount);
+    PostEqualizerBands::Settings getPostEqSettings() const;
+    const Signal& processWet(const Signal& delayed);
+    /** How mixVoices treats the voices' gains (square roots of their amplitude modulation):
+        as they come, kept for a later blend, or blended from the kept ones (voices from
+        keptVoices on start from silence) to the new ones over the block. */
+    enum class Gains
+    {
+        plain,
+        keep,
+        blend,
+    };
+    void mixVoices(const std::vector<Signal>& filtered, int count, Signal& mix, Gains gains, int keptVoices);
+    void restartWetPath();
+    void pushInputHistory(const Signal& delayed);
+    void writeToWriters(const Signal& block);
+    int getPreDelaySamples() const;
+    uint32_t takeParameterChanges();
+    static bool anyParameterChanged(uint32_t changes, int first, int last);
+
+    float previousEffectGain = 0.0f;
+    float previousDryGain = 1.0f;
+    Signal crossfadeRamp;
+    Signal inputHistory; // the last historyLength samples of the pre-delayed input (zeros before)
+    FirFilter voiceFilters;
+    std::vector<Voice> voices;
+    Delay<float> preDelayLine;
+    std::vector<Modulator> amplitudeModulators;
+    std::vector<VoiceDecorrelator> decorrelators;
+    std::recursive_mutex processingLock;
+    std::list<BaseAudioWriter*> audioWriters;
+    ChorusParameters parameters;
+
+    int channels = 0;
+    int blockCapacity = 0;
+    int mixedVoices = 0;
+    bool wetStandingStill = false;
+    PostEqualizerBands postEqBands;
+    std::vector<Signal> voiceResponses;
+    std::vector<Signal> filtered;
+    std::vector<Signal> refiltered;
+    Signal wet;
+    Signal previousMix;
+    Signal amplitude;
+    Signal voiceInput;
+    std::vector<Signal> voiceGains;
+};
+
+} // namespace velk::audio
