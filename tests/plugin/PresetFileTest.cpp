@@ -326,6 +326,23 @@ TEST(PresetFile, ReadsWhatThePresetRulesAccept)
     }
 }
 
+TEST(PresetFile, AFloodOfDuplicateIdsSetsEachParameterOnce)
+{
+    const TemporaryPresetFolders folders;
+    std::string parameters;
+    for (int i = 0; i < 20000; ++i)
+        parameters += "<Parameter id=\"5\" value=\"" + std::to_string(i % 100) + "\"/>";
+    const juce::File file = TemporaryPresetFolders::write(folders.root.getChildFile("flood.xml"),
+                                                          presetText(ownSettings, juce::String(parameters)));
+    PresetTestProduct product;
+    EventRecorder recorder(product);
+
+    ASSERT_TRUE(product.loadPresetFile(file, {}));
+    EXPECT_EQ(product.getParameterValue(PresetTestProcessor::depth), 99.0f) << "the last entry wins";
+    EXPECT_EQ(recorder.eventsOfKind("changed"), std::vector<std::string>{"changed 5 99"});
+    EXPECT_EQ(recorder.eventsOfKind("begin").size(), 6u) << "five resets and one value";
+}
+
 TEST(PresetFile, PresetNameAndFileNameBothReachTheListeners)
 {
     const TemporaryPresetFolders folders;

@@ -245,6 +245,23 @@ TEST(PresetTree, AnIndexOutsideTheListIsRefused)
     EXPECT_EQ(product.values(), edited) << "a refused load records no undo step";
 }
 
+TEST(PresetTree, ARowWhoseFileIsRefusedMovesOnlyTheIndex)
+{
+    const TemporaryPresetFolders folders;
+    createEntries(folders, {"U/broken.xml"});
+    PresetTestProduct product;
+    product.setValues({-12.0f, 2.0f, 0.0f, 0.0f, 1.0f, 55.0f});
+    product.setCurrentPresetName("Edited");
+    const std::vector<float> edited = product.values();
+    EventRecorder recorder(product);
+
+    product.loadPreset(1);
+    EXPECT_EQ(product.getCurrentPresetIndex(), 1);
+    EXPECT_EQ(product.values(), edited);
+    EXPECT_EQ(product.getCurrentPresetName(), "Edited");
+    EXPECT_TRUE(recorder.events.empty());
+}
+
 TEST(PresetTree, TheCurrentIndexStaysInsideTheListAfterARescan)
 {
     const TemporaryPresetFolders folders;
