@@ -482,10 +482,7 @@ void ProcessorSettingsManager::notifyPresetChanged()
 
 void ProcessorSettingsManager::notifyProcessorStateLoaded()
 {
-    // The processor tells its listeners of a state load only from loadState: a block without
-    // records applies nothing and calls every listener's stateLoaded.
-    const char emptyBlock[4] = {};
-    processor->loadState(SnapshotRecords::streamOf(emptyBlock, sizeof(emptyBlock)));
+    processor->notifyStateLoaded();
 }
 
 std::shared_ptr<files::MemoryStream> ProcessorSettingsManager::snapshotOfCurrentState()

@@ -417,7 +417,7 @@ bool BaseAudioProcessor::loadState(std::shared_ptr<files::BinaryInputStream> str
         }
     }
 
-    notifyListeners([](Listener& listener) { listener.stateLoaded(); });
+    notifyStateLoaded();
     return true;
 }
 
@@ -459,6 +459,11 @@ void BaseAudioProcessor::registerParameter(int index, ProcessorParameter* parame
     if (slot >= parameters.size())
         parameters.resize(slot + 1, nullptr);
     parameters[slot] = parameter;
+}
+
+void BaseAudioProcessor::notifyStateLoaded() const
+{
+    notifyListeners([](Listener& listener) { listener.stateLoaded(); });
 }
 
 ProcessorParameter* BaseAudioProcessor::parameterAt(int index) const

@@ -186,6 +186,10 @@ public:
         thread. */
     void removeListener(Listener* listener);
 
+    /** Calls every listener's stateLoaded, for code that changed the parameters as a whole (a
+        preset, a snapshot) without loadState. Lock-free, no allocation. */
+    void notifyStateLoaded() const;
+
     /** Stores the parameter (not owned) at index, growing the table with null slots when needed
         and replacing what was there. Call it while the subclass is built. A negative index throws
         std::out_of_range "Parameter index". */
