@@ -1,7 +1,9 @@
 #include "engine/dsp/FirFilter.h"
 
 #include "engine/dsp/ComplexSignal.h"
+#include "engine/dsp/FirKernels.h"
 #include "engine/dsp/RealFft.h"
+#include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalFifo.h"
 #include "engine/dsp/SignalKernels.h"
@@ -68,8 +70,6 @@ void makeOutput(Signal& output, int channels, int length)
 }
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-
 /** One segment of every response, taps offset..offset+p−1, convolved by overlap-save with real
     FFTs of size 2p. The segment spectra carry the 1 / (2p) of the unscaled transform pair. */
 class FirFilter::Partition
@@ -83,7 +83,7 @@ public:
         , frameInput(numChannels, 2 * partitionSize)
         , frameOutput(numChannels, 2 * partitionSize)
         , frameSpectrum(numChannels, partitionSize + 1)
-        , product(numChannels, partitionSize + 1)
+        , product(1, partitionSize + 1)
     {
         fft.init(2 * size);
         queues.resize(static_cast<std::size_t>(outputs));
@@ -195,14 +195,18 @@ private:
         fft.forward(frameInput, frameSpectrum);
     }
 
+    /** frameOutput = inverse transform of the output's segment spectrum times the frame's. */
     void convolveFrame(int output)
     {
         const auto& spectrum = spectra[static_cast<std::size_t>(output)];
+        kernels::Complex* productRow = product.getWritePointer(0);
         for (int channel = 0; channel < channels; ++channel)
+        {
             throwIfError(kernels::multiply(spectrum.getReadPointer(channel),
-                                           frameSpectrum.getReadPointer(channel),
-                                           product.getWritePointer(channel), size + 1));
-        fft.inverse(product, frameOutput);
+                                           frameSpectrum.getReadPointer(channel), productRow, size + 1));
+            throwIfError(kernels::inverseRealFftOverwriting(fft.getPlan(), productRow,
+                                                            frameOutput.getWritePointer(channel)));
+        }
     }
 
     int outputs;
@@ -219,8 +223,6 @@ private:
     std::vector<ComplexSignal, PoolAllocator<ComplexSignal>> spectra;
     RealFft fft;
 };
-
-// ---------------------------------------------------------------------------------------------
 
 FirFilter::FirFilter()
     : history(initialHistory)
@@ -360,8 +362,8 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
     }
     partitions.resize(partitionSizes.size());
 
-    // The block partition: reloaded, built for the current block size when it applies, or
-    // dropped when the responses no longer need it.
+    // The block partition (also one set aside) is reloaded; the current block size is looked at
+    // again, since the responses' length decides whether a block partition applies.
     if (blockPartition)
         blockPartition->load(responses, &changed);
     if (lastBlockSize > 0)
@@ -484,12 +486,9 @@ void FirFilter::convolveHead(int blockSize, std::vector<Signal>& outputs)
     {
         readHistory(history, channel, 0, span, windowRow);
         for (int output = 0; output < numOutputs; ++output)
-        {
-            const float* taps = heads[static_cast<std::size_t>(output)].getReadPointer(channel);
-            float* row = outputs[static_cast<std::size_t>(output)].getWritePointer(channel);
-            for (int j = 0; j < blockSize; ++j)
-                throwIfError(kernels::dotProduct(windowRow + j, taps, head, row[j]));
-        }
+            throwIfError(kernels::slidingDotProduct(
+                windowRow, heads[static_cast<std::size_t>(output)].getReadPointer(channel), head,
+                outputs[static_cast<std::size_t>(output)].getWritePointer(channel), blockSize));
     }
 }
 

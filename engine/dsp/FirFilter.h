@@ -22,10 +22,13 @@ namespace velk::audio
     provided that transform size is already planned (prepare) and the responses are longer than
     the head; otherwise the direct head serves, which gives the same convolution.
 
-    Audio thread: process allocates only from the sample pool and only when the block size or the
-    responses change (a new block partition, a larger history), never plans an FFT, and takes no
-    lock. setImpulseResponses plans the FFT sizes of new partitions when they have no plan yet,
-    so load responses of a new length during preparation. Not thread-safe. */
+    Audio thread: with the block size and the responses unchanged, process makes no system
+    allocation (its rows come from the sample pool), takes no lock and never plans an FFT. A new
+    block size may build a block partition (pool rows, one forward transform per output and
+    channel for its spectra; the last one built is kept for when its size returns) and may grow
+    the history (pool); partitions that switch on or off recompute their queued output from the
+    history in that block. setImpulseResponses plans the FFT sizes of new partitions when they
+    have no plan yet, so load responses of a new length during preparation. Not thread-safe. */
 class FirFilter
 {
 public:
@@ -66,8 +69,9 @@ public:
     /** The first output of process (an empty signal without responses). */
     Signal processFirst(const Signal& input);
 
-    /** Silences the input history and drops every queued partition output, so that the filter
-        continues as if its input had been silent; responses, queue positions and sizes stay. */
+    /** Silences the input history and drops the partitions' queued output (recomputed from the
+        history when it is due), so that the filter continues as if its input had been silent;
+        responses and sizes stay. Allocates nothing. */
     void reset();
 
     /** reset, then takes history (the responses' channel count, std::invalid_argument otherwise)

@@ -56,6 +56,8 @@ public:
     int getSize() const noexcept { return size; }
     /** log2 N, 0 while uninitialised. */
     int getOrder() const noexcept { return order; }
+    /** The shared plan of size N for the transform kernels, null while uninitialised. */
+    const kernels::RealFftPlan* getPlan() const noexcept { return plan; }
 
 private:
     const kernels::RealFftPlan* plan = nullptr;

@@ -5,14 +5,15 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace velk::audio::kernels
 {
 
 /** Plans for rows aligned like the planning rows (64 bytes) and, for any other rows, plans that
-    assume no alignment. The inverse plans may overwrite their input, which is always the caller's
-    work row. */
+    assume no alignment. The inverse plans may overwrite their input: a work row, or bins that the
+    caller gives up. */
 struct RealFftPlan
 {
     int size = 0;
@@ -167,22 +168,28 @@ KernelStatus inverseRealFft(const RealFftPlan* plan, const Complex* source, floa
 {
     if (plan == nullptr || source == nullptr || destination == nullptr || work == nullptr)
         return KernelStatus::nullPointer;
+    const auto binBytes = static_cast<std::size_t>(getBins(plan->size)) * sizeof(Complex);
+    if (overlap(source, binBytes, work, binBytes) ||
+        overlap(source, binBytes, destination, static_cast<std::size_t>(plan->size) * sizeof(float)))
+        return KernelStatus::badArgument;
+    std::memcpy(work, source, binBytes);
+    return inverseRealFftOverwriting(plan, work, destination);
+}
+
+KernelStatus inverseRealFftOverwriting(const RealFftPlan* plan, Complex* source, float* destination)
+{
+    if (plan == nullptr || source == nullptr || destination == nullptr)
+        return KernelStatus::nullPointer;
     const int size = plan->size;
     const int bins = getBins(size);
-    const auto sampleBytes = static_cast<std::size_t>(size) * sizeof(float);
-    const auto binBytes = static_cast<std::size_t>(bins) * sizeof(Complex);
-    if (overlap(source, binBytes, destination, sampleBytes) || overlap(source, binBytes, work, binBytes) ||
-        overlap(work, binBytes, destination, sampleBytes))
+    if (overlap(source, static_cast<std::size_t>(bins) * sizeof(Complex), destination,
+                static_cast<std::size_t>(size) * sizeof(float)))
         return KernelStatus::badArgument;
 
-    // The complex-to-real plans overwrite their input, so they run on a copy.
-    for (int k = 0; k < bins; ++k)
-        work[k] = source[k];
-    work[0].imag(0.0f);
-    work[bins - 1].imag(0.0f);
-
-    const bool aligned = isAligned(work) && isAligned(destination);
-    fftwf_execute_dft_c2r(aligned ? plan->inverse : plan->inverseUnaligned, asFftw(work), destination);
+    source[0].imag(0.0f);
+    source[bins - 1].imag(0.0f);
+    const bool aligned = isAligned(source) && isAligned(destination);
+    fftwf_execute_dft_c2r(aligned ? plan->inverse : plan->inverseUnaligned, asFftw(source), destination);
     return KernelStatus::ok;
 }
 

@@ -44,4 +44,8 @@ KernelStatus forwardRealFft(const RealFftPlan* plan, const float* source, Comple
 KernelStatus inverseRealFft(const RealFftPlan* plan, const Complex* source, float* destination,
                             Complex* work);
 
+/** The same without a work row: the source bins serve as one and are overwritten (undefined
+    afterwards). Source and destination must not overlap (badArgument). */
+KernelStatus inverseRealFftOverwriting(const RealFftPlan* plan, Complex* source, float* destination);
+
 } // namespace velk::audio::kernels

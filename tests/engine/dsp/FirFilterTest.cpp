@@ -259,26 +259,31 @@ TEST(FirFilter, ResetWithHistoryContinuesTheStreamOfHistoryAndInput)
         int length;
         int historyLength;
         std::vector<int> blocks;
+        bool newResponses; // loaded after the reset, as before a cross-fade
     };
     const Case cases[] = {
-        {719, 719, {64}},   {719, 719, {512}},  {1439, 719, {100}},
-        {1439, 719, {256}}, {661, 661, {4096}}, {719, 0, {64, 512, 100}}, // plain reset
+        {719, 719, {64}, false},   {719, 719, {512}, false},  {1439, 719, {100}, false},
+        {1439, 719, {256}, false}, {661, 661, {4096}, false}, {719, 0, {64, 512, 100}, false}, // plain reset
+        {719, 719, {512}, true},   {719, 719, {100}, true},
     };
     std::mt19937 random(21);
     for (const auto& c : cases)
     {
         SCOPED_TRACE("length " + std::to_string(c.length) + ", history " + std::to_string(c.historyLength) +
                      ", first block " + std::to_string(c.blocks[0]));
-        const Responses responses = randomResponses(random, 2, 2, c.length);
+        const Responses earlierResponses = randomResponses(random, 2, 2, c.length);
+        const Responses responses =
+            c.newResponses ? randomResponses(random, 2, 2, c.length) : earlierResponses;
         const Rows earlier = signaltest::randomRows(random, 2, 3000);
         const Rows history = signaltest::randomRows(random, 2, c.historyLength);
         const Rows input = signaltest::randomRows(random, 2, 5000);
 
         FirFilter filter;
         filter.prepare(4096);
-        filter.setImpulseResponses(toSignals(responses));
+        filter.setImpulseResponses(toSignals(earlierResponses));
         run(filter, earlier, c.blocks);
         filter.resetWithHistory(signaltest::makeSignal(history));
+        filter.setImpulseResponses(toSignals(responses));
         const auto outputs = run(filter, input, c.blocks);
 
         const Rows stream = c.historyLength > 0 ? join(history, input) : input;

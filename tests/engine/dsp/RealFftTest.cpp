@@ -111,6 +111,11 @@ TEST(RealFftKernels, ForwardMatchesADoublePrecisionDftAndInverseReturnsNTimesThe
                 ASSERT_NEAR(rows.x()[i], static_cast<float>(size) * input[static_cast<std::size_t>(i)],
                             tolerance * std::sqrt(static_cast<double>(size)))
                     << i;
+
+            // Without a work row the bins are given up; the samples are the same.
+            const std::vector<float> inverse(rows.x(), rows.x() + size);
+            ASSERT_EQ(kernels::inverseRealFftOverwriting(plan, rows.X(), rows.x()), KernelStatus::ok);
+            EXPECT_EQ(std::memcmp(inverse.data(), rows.x(), inverse.size() * sizeof(float)), 0);
         }
     }
 }
@@ -146,6 +151,9 @@ TEST(RealFftKernels, RejectsBadSizesMissingRowsAndOverlaps)
     EXPECT_EQ(kernels::forwardRealFft(plan, x, reinterpret_cast<Complex*>(x)), KernelStatus::badArgument);
     EXPECT_EQ(kernels::inverseRealFft(plan, X, x, X), KernelStatus::badArgument);
     EXPECT_EQ(kernels::inverseRealFft(plan, X, reinterpret_cast<float*>(w), w), KernelStatus::badArgument);
+    EXPECT_EQ(kernels::inverseRealFftOverwriting(plan, X, reinterpret_cast<float*>(X + 10)),
+              KernelStatus::badArgument);
+    EXPECT_EQ(kernels::inverseRealFftOverwriting(plan, nullptr, x), KernelStatus::nullPointer);
 }
 
 TEST(RealFftKernels, ThreadsPlanningAndTransformingAtOnceShareOnePlanPerSize)
