@@ -157,7 +157,6 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     std::swap(postEqBands, bands);
 
     channels = newChannels;
-    blockCapacity = blockSize;
     for (int voice = 0; voice < maximumVoices; ++voice)
     {
         voices[static_cast<std::size_t>(voice)].prepare(channels, rate, blockSize);
@@ -474,13 +473,8 @@ const Signal& Chorus::processWet(const Signal& delayed)
 
         const Signal ramp = getCrossfadeRamp(n);
         for (int channel = 0; channel < channels; ++channel)
-        {
-            float* row = wet.getWritePointer(channel);
-            const float* old = previousMix.getReadPointer(channel);
-            const float* r = ramp.getReadPointer(0);
-            for (int i = 0; i < n; ++i)
-                row[i] = old[i] * (1.0f - r[i]) + row[i] * r[i];
-        }
+            crossfadeInto(previousMix.getReadPointer(channel), wet.getWritePointer(channel),
+                          ramp.getReadPointer(0), n);
         mixedVoices = currentVoices;
     }
     else
@@ -505,7 +499,7 @@ Signal Chorus::process(const Signal& input, bool bypassed)
             "Chorus::process: the block's channel count differs from the prepared output's");
     const int n = input.getLength();
     if (n <= 0 || channels <= 0)
-        return Signal(channels, 0);
+        return Signal(channels, n);
 
     ScopedDenormalFlush flushDenormals;
     const Signal delayed = preDelayLine.process(input);
