@@ -125,11 +125,16 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     const int blockSize = maximumBlockSize > 0 ? maximumBlockSize : defaultBlockSize;
 
     // The slow part runs before the lock: the phase spectra (only for a new output format; they
-    // depend on nothing else) and the plans of every transform size the filters will use.
+    // depend on nothing else), the plans of every transform size the filters will use, the
+    // voices' buffers and the equaliser's bands.
     std::vector<VoiceDecorrelator> fresh;
+    std::vector<Voice> freshVoices;
     PostEqualizerBands bands;
     if (usable)
     {
+        freshVoices = std::vector<Voice>(maximumVoices);
+        for (auto& voice : freshVoices)
+            voice.prepare(newChannels, rate, blockSize);
         const VoiceDecorrelator& current = decorrelators.front();
         if (current.getSampleRate() != rate || current.getNumChannels() != newChannels ||
             current.getNumBins() == 0)
@@ -155,13 +160,11 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     if (!fresh.empty())
         decorrelators.swap(fresh);
     std::swap(postEqBands, bands);
+    voices.swap(freshVoices);
 
     channels = newChannels;
-    for (int voice = 0; voice < maximumVoices; ++voice)
-    {
-        voices[static_cast<std::size_t>(voice)].prepare(channels, rate, blockSize);
-        amplitudeModulators[static_cast<std::size_t>(voice)].prepare(channels, rate);
-    }
+    for (auto& modulator : amplitudeModulators)
+        modulator.prepare(channels, rate);
     voiceFilters.prepare(blockSize);
     inputHistory = Signal(channels, responseLength, 0.0);
     wet = Signal(channels, blockSize);
