@@ -150,6 +150,9 @@ TEST(ChorusProcessing, PreparationErrorsAndLayouts)
     Chorus chorus;
     EXPECT_FALSE(chorus.prepare(makeFormat(2, 44100.0), makeFormat(2, 48000.0)));
     EXPECT_EQ(chorus.getOutputFormat().getSampleRate(), 48000.0); // stored all the same
+    // Rates the chorus cannot run at: no response sample, not a number, absurdly high.
+    for (const double rate : {0.0, 50.0, std::nan(""), 1.0e9})
+        EXPECT_FALSE(chorus.prepare(makeFormat(2, rate), makeFormat(2, rate))) << rate;
     EXPECT_TRUE(chorus.prepare(makeFormat(2, 48000.0), makeFormat(2, 48000.0)));
     EXPECT_THROW(chorus.process(Signal(1, 64, 0.0), false), std::invalid_argument);
     EXPECT_EQ(chorus.process(Signal(2, 0), false).getLength(), 0);
