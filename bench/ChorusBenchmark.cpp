@@ -218,8 +218,9 @@ void PrepareNewChorus(benchmark::State& state)
 BENCHMARK(PrepareNewChorus)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 
 /** prepare of a running chorus with a new rate while another thread processes blocks: the whole
-    prepare, and the longest block call on the audio thread meanwhile (how long the processing
-    lock held it up). */
+    prepare, and how long the processing lock held the audio thread up: the longest block call
+    during each prepare, less an ordinary block's time (the median over the preparations, since a
+    loaded machine also pre-empts the audio thread now and then). */
 void PrepareWhileProcessing(benchmark::State& state)
 {
     const double sampleRate = static_cast<double>(state.range(0));
@@ -231,6 +232,7 @@ void PrepareWhileProcessing(benchmark::State& state)
 
     std::atomic<bool> running{true};
     std::atomic<double> longestBlock{0.0};
+    std::atomic<double> lastBlock{0.0};
     std::thread audio(
         [&]
         {
@@ -241,34 +243,39 @@ void PrepareWhileProcessing(benchmark::State& state)
                 const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
                 if (seconds > longestBlock.load())
                     longestBlock.store(seconds);
+                lastBlock.store(seconds);
                 benchmark::DoNotOptimize(output.getReadPointer(0));
             }
         });
 
-    double longest = 0.0;
+    std::vector<double> stalls;
     bool toOther = false;
     for (auto _ : state)
     {
         const double rate = toOther ? otherRate : sampleRate;
         toOther = !toOther;
         state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const double ordinary = lastBlock.load();
         longestBlock.store(0.0);
         state.ResumeTiming();
         chorus->prepare(makeFormat(2, rate), makeFormat(2, rate));
         state.PauseTiming();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        longest = std::max(longest, longestBlock.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        stalls.push_back(std::max(0.0, longestBlock.load() - ordinary));
         state.ResumeTiming();
     }
     running.store(false);
     audio.join();
-    state.counters["longest_block_during_prepare_us"] = longest * 1.0e6;
+    std::sort(stalls.begin(), stalls.end());
+    state.counters["audio_thread_held_up_us"] = stalls.empty() ? 0.0 : stalls[stalls.size() / 2] * 1.0e6;
 }
 BENCHMARK(PrepareWhileProcessing)
     ->Arg(44100)
     ->Arg(48000)
     ->Arg(96000)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", smallest);
 
 } // namespace

@@ -125,11 +125,16 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     const int blockSize = maximumBlockSize > 0 ? maximumBlockSize : defaultBlockSize;
 
     // The slow part runs before the lock: the phase spectra (only for a new output format; they
-    // depend on nothing else) and the plans of every transform size the filters will use.
+    // depend on nothing else), the plans of every transform size the filters will use, the
+    // voices' buffers and the equaliser's bands.
     std::vector<VoiceDecorrelator> fresh;
+    std::vector<Voice> freshVoices;
     PostEqualizerBands bands;
     if (usable)
     {
+        freshVoices = std::vector<Voice>(maximumVoices);
+        for (auto& voice : freshVoices)
+            voice.prepare(newChannels, rate, blockSize);
         const VoiceDecorrelator& current = decorrelators.front();
         if (current.getSampleRate() != rate || current.getNumChannels() != newChannels ||
             current.getNumBins() == 0)
@@ -155,14 +160,11 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     if (!fresh.empty())
         decorrelators.swap(fresh);
     std::swap(postEqBands, bands);
+    voices.swap(freshVoices);
 
     channels = newChannels;
-    blockCapacity = blockSize;
-    for (int voice = 0; voice < maximumVoices; ++voice)
-    {
-        voices[static_cast<std::size_t>(voice)].prepare(channels, rate, blockSize);
-        amplitudeModulators[static_cast<std::size_t>(voice)].prepare(channels, rate);
-    }
+    for (auto& modulator : amplitudeModulators)
+        modulator.prepare(channels, rate);
     voiceFilters.prepare(blockSize);
     inputHistory = Signal(channels, responseLength, 0.0);
     wet = Signal(channels, blockSize);
@@ -474,13 +476,8 @@ const Signal& Chorus::processWet(const Signal& delayed)
 
         const Signal ramp = getCrossfadeRamp(n);
         for (int channel = 0; channel < channels; ++channel)
-        {
-            float* row = wet.getWritePointer(channel);
-            const float* old = previousMix.getReadPointer(channel);
-            const float* r = ramp.getReadPointer(0);
-            for (int i = 0; i < n; ++i)
-                row[i] = old[i] * (1.0f - r[i]) + row[i] * r[i];
-        }
+            crossfadeInto(previousMix.getReadPointer(channel), wet.getWritePointer(channel),
+                          ramp.getReadPointer(0), n);
         mixedVoices = currentVoices;
     }
     else
@@ -505,7 +502,7 @@ Signal Chorus::process(const Signal& input, bool bypassed)
             "Chorus::process: the block's channel count differs from the prepared output's");
     const int n = input.getLength();
     if (n <= 0 || channels <= 0)
-        return Signal(channels, 0);
+        return Signal(channels, n);
 
     ScopedDenormalFlush flushDenormals;
     const Signal delayed = preDelayLine.process(input);

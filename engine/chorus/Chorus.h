@@ -24,10 +24,14 @@ namespace velk::audio
     through the voice's modulated, oversampled delay line. The voices are summed and normalised,
     and the effect and dry gains (ramped over a block whenever they change) are applied.
 
-    Changes are click-free: gains, "BypassDry" and "BypassEffect" ramp; a filter change
-    cross-fades from the old responses to the new ones over a block; a change of a voice setting
+    Changes are click-free. Gains, "BypassDry" and "BypassEffect" ramp over a block (with the
+    effect bypassed the wet path stands still once faded out, and comes back with its filters
+    continuing from the input they would have heard). A filter change cross-fades from the old
+    responses to the new ones, both run from the same input history. A change of a voice setting
     ("VoiceCount", the modulation rates and depths, "StereoSpread") cross-fades from the voices'
-    old state to their new settings, both run from the state before the block.
+    old state to their new settings, both run from the state before the block, the new run moving
+    each voice's gain from its old value (from silence for a voice that comes back) to its new.
+    Voices keep what they heard, so a deeper modulation reads real past input.
 
     Threads: prepare, reset, process and the writer registration hold one recursive lock
     (process for the whole block, writers included). Parameters are atomics read without the
@@ -51,7 +55,9 @@ public:
 
     /** Sizes everything for the output format (voices, modulators, decorrelators, filters) and
         resets. Returns false, changing nothing but the stored formats, when the input and output
-        sample rates differ or the rate cannot hold a response of one sample. Message thread;
+        sample rates differ or the rate is not one the chorus can run at (not finite, under
+        67 Hz where a response would be shorter than one sample, or above 10 MHz). Uses the
+        maximum block size (4096 while unset) to plan transforms and size buffers. Message thread;
         slow (the decorrelators' phase spectra, computed only when the output format changed)
         and allocating; the processing lock is held only for the short part. */
     bool prepare(const ChannelFormat& input, const ChannelFormat& output) override;
@@ -79,8 +85,8 @@ public:
         Allocates. */
     Signal postEqMagnitude(int bins) const;
 
-    /** For inspection (tests, displays) while no block runs: the voices, their amplitude
-        modulators and decorrelators, and the responses the voice filters hold. */
+    /** For inspection while no block runs: the voices, their amplitude modulators and
+        decorrelators, and the responses the voice filters hold (one per voice in use). */
     const Voice& getVoice(int index) const;
     const Modulator& getAmplitudeModulator(int index) const;
     const VoiceDecorrelator& getDecorrelator(int index) const;
@@ -109,13 +115,16 @@ private:
     void pushInputHistory(const Signal& delayed);
     void writeToWriters(const Signal& block);
     int getPreDelaySamples() const;
+    /** Tests and clears every parameter's changed flag in one atomic step each: bit i is set when
+        parameter i changed. */
     uint32_t takeParameterChanges();
+    /** Whether any of the parameters first..last is marked in changes. */
     static bool anyParameterChanged(uint32_t changes, int first, int last);
 
     float previousEffectGain = 0.0f;
     float previousDryGain = 1.0f;
     Signal crossfadeRamp;
-    Signal inputHistory; // the last historyLength samples of the pre-delayed input (zeros before)
+    Signal inputHistory; // the last response length of pre-delayed input (zeros before any)
     FirFilter voiceFilters;
     std::vector<Voice> voices;
     Delay<float> preDelayLine;
@@ -126,7 +135,6 @@ private:
     ChorusParameters parameters;
 
     int channels = 0;
-    int blockCapacity = 0;
     int mixedVoices = 0;
     bool wetStandingStill = false;
     PostEqualizerBands postEqBands;

@@ -14,7 +14,7 @@ namespace
 constexpr double pi = 3.14159265358979323846;
 
 /** The depth of the longest history the buffers are prepared for: 10 ms, the chorus's deepest
-    setting (100 % at 0.5 Hz). Deeper settings grow the buffers when they are set. */
+    setting (100 % at 0.5 Hz). Deeper settings grow the buffers at their first block. */
 constexpr double preparedDepthSeconds = 0.01;
 
 int historyLengthFor(double depthSeconds, double sampleRate)

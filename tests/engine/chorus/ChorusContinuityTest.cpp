@@ -99,14 +99,14 @@ TEST(ChorusContinuity, MovingAnyParameterEveryBlockDoesNotClick)
         const int from = settled * blockLength - 2;
         const Signal input = makeSine(2, blocks * blockLength, 220.0, rate, 0.5f);
         const auto lengths = makeBlocks(blocks * blockLength, blockLength);
-        auto still = makeChorus(2, rate, base);
-        const Signal stillOutput = runInBlocks(*still, input, lengths);
+        auto chorus = makeChorus(2, rate, base);
+        const Signal stillOutput = runInBlocks(*chorus, input, lengths);
         const float steady = largestJump(stillOutput, from);
         const float steadyBend = largestBend(stillOutput, from);
 
         for (const auto& move : moves)
         {
-            auto chorus = makeChorus(2, rate, base);
+            renew(*chorus, base);
             const int period = move.period > 0 ? move.period : 1024 / blockLength;
             const Signal output = runInBlocks(
                 *chorus, input, lengths,

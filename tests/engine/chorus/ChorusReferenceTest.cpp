@@ -61,18 +61,18 @@ TEST(ChorusReference, MatchesThePlainRenderAcrossRatesAndBlockLengths)
     const int blockLengths[] = {64, 512, 0}; // 0: random lengths
     constexpr int length = 3000;
 
-    for (const auto& testCase : cases)
-        for (const double rate : rates)
-            for (const int channels : {1, 2})
-            {
-                if (channels == 1 && rate != 48000.0)
-                    continue;
-                auto chorus = makeChorus(channels, rate, testCase.settings);
-                const Signal input = makeNoise(channels, length, 7);
+    for (const double rate : rates)
+        for (const int channels : {1, 2})
+        {
+            if (channels == 1 && rate != 48000.0)
+                continue;
+            auto chorus = makeChorus(channels, rate);
+            const Signal input = makeNoise(channels, length, 7);
+            for (const auto& testCase : cases)
                 for (const int blockLength : blockLengths)
                 {
                     // A new preparation restarts the modulators, as the render assumes.
-                    chorus->prepare(makeFormat(channels, rate), makeFormat(channels, rate));
+                    renew(*chorus, testCase.settings);
                     const auto blocks = makeBlocks(length, blockLength, 3);
                     const Signal output = runInBlocks(*chorus, input, blocks);
                     const Signal expected = ChorusReference::render(*chorus, input, rate, blocks);
@@ -80,7 +80,7 @@ TEST(ChorusReference, MatchesThePlainRenderAcrossRatesAndBlockLengths)
                         << testCase.name << ", " << rate << " Hz, " << channels << " channels, blocks of "
                         << blockLength;
                 }
-            }
+        }
 }
 
 } // namespace

@@ -52,6 +52,17 @@ inline std::unique_ptr<Chorus> makeChorus(int channels, double sampleRate, const
     return chorus;
 }
 
+/** Puts every parameter back to its default, applies the settings and prepares the chorus again
+    for its format: a chorus as good as new, without working out its phase spectra again. */
+inline void renew(Chorus& chorus, const Settings& settings = {})
+{
+    for (int index = 0; index < chorus.getNumParameters(); ++index)
+        chorus.setParameterValue(index, chorus.getParameterDescriptor(index).defaultValue, nullptr, false);
+    apply(chorus, settings);
+    const auto format = chorus.getOutputFormat();
+    chorus.prepare(format, format);
+}
+
 /** A sine of that frequency and amplitude in every channel, each channel shifted by a quarter
     turn more than the one before. */
 inline Signal makeSine(int channels, int length, double frequency, double sampleRate, float amplitude = 0.5f,
