@@ -339,7 +339,8 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
 
     // The schedule: a partition of the same size at the same index keeps its object; its queued
     // output is dropped when coefficients change, so that the next block uses the new ones.
-    partitionSizes = schedulePartitions(length);
+    if (lengthChanged)
+        partitionSizes = schedulePartitions(length);
     int offset = headLength;
     for (std::size_t index = 0; index < partitionSizes.size(); ++index)
     {
