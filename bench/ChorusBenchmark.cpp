@@ -7,6 +7,8 @@
 #include "engine/dsp/AlignedMemoryPool.h"
 #include "engine/processors/ChannelFormat.h"
 
+#include "SystemAllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,64 +21,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-// Every system allocation made inside the chorus's block routine is counted here, the pool's own
-// included.
-namespace
-{
-std::atomic<uint64_t> heapAllocations{0};
-std::atomic<bool> counting{false};
-
-void* countedAllocate(std::size_t bytes, std::size_t alignment)
-{
-    if (counting.load(std::memory_order_relaxed))
-        heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (bytes == 0)
-        bytes = 1;
-    void* block = alignment <= alignof(std::max_align_t)
-                      ? std::malloc(bytes)
-                      : std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    return block;
-}
-} // namespace
-
-void* operator new(std::size_t bytes)
-{
-    return countedAllocate(bytes, alignof(std::max_align_t));
-}
-
-void* operator new(std::size_t bytes, std::align_val_t alignment)
-{
-    return countedAllocate(bytes, static_cast<std::size_t>(alignment));
-}
-
-// These are the replacement pair of the operator new above, which allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -149,17 +93,18 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
             set(*chorus, Index::postPeakFrequency, block % 2 == 0 ? 500.0f : 700.0f);
         else if (moving == Moving::voiceParameter)
             set(*chorus, Index::frequencyModulationRate, block % 2 == 0 ? 1.0f : 1.5f);
-        counting.store(true, std::memory_order_relaxed);
+        choralis::bench::systemAllocationCounting.store(true, std::memory_order_relaxed);
         const Signal output = chorus->process(input, false);
-        counting.store(false, std::memory_order_relaxed);
+        choralis::bench::systemAllocationCounting.store(false, std::memory_order_relaxed);
         benchmark::DoNotOptimize(output.getReadPointer(0));
     };
+    choralis::bench::systemAllocationCounting.store(false);
     for (int i = 0; i < 64; ++i)
         runBlock(); // past the first ramps, and the pool holds every size class
 
     auto& pool = AlignedMemoryPool::getInstance();
     const auto poolBefore = pool.getStatistics();
-    const uint64_t heapBefore = heapAllocations.load();
+    const uint64_t heapBefore = choralis::bench::getSystemAllocations();
     const auto start = Clock::now();
     for (auto _ : state)
         runBlock();
@@ -169,7 +114,7 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
     const double blockSeconds = blockSize / sampleRate;
     state.counters["cpu_percent_of_one_core"] = 100.0 * elapsed / blocks / blockSeconds;
     state.counters["system_allocations_per_block"] =
-        static_cast<double>(heapAllocations.load() - heapBefore) / blocks;
+        static_cast<double>(choralis::bench::getSystemAllocations() - heapBefore) / blocks;
     state.counters["pool_requests_per_block"] =
         static_cast<double>(poolAfter.requests - poolBefore.requests) / blocks;
 }

@@ -10,6 +10,8 @@
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalKernels.h"
 
+#include "SystemAllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -18,64 +20,6 @@
 #include <cstddef>
 #include <random>
 #include <vector>
-
-// Counting wrappers around the C library's allocator; every allocation in the process passes
-// through them. Sanitizers bring their own allocator, so they count nothing there.
-namespace
-{
-std::atomic<long> systemAllocations{0};
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool countingAllocations = false;
-#else
-constexpr bool countingAllocations = true;
-
-extern "C"
-{
-    void* __libc_malloc(std::size_t size);
-    void* __libc_calloc(std::size_t count, std::size_t size);
-    void* __libc_realloc(void* block, std::size_t size);
-    void* __libc_memalign(std::size_t alignment, std::size_t size);
-    void __libc_free(void* block);
-
-    void* malloc(std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        return __libc_malloc(size);
-    }
-    void* calloc(std::size_t number, std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        return __libc_calloc(number, size);
-    }
-    void* realloc(void* block, std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        return __libc_realloc(block, size);
-    }
-    void* memalign(std::size_t alignment, std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        return __libc_memalign(alignment, size);
-    }
-    void* aligned_alloc(std::size_t alignment, std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        return __libc_memalign(alignment, size);
-    }
-    int posix_memalign(void** block, std::size_t alignment, std::size_t size)
-    {
-        systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        *block = __libc_memalign(alignment, size);
-        return *block == nullptr ? 12 : 0; // ENOMEM
-    }
-    void free(void* block)
-    {
-        __libc_free(block);
-    }
-}
-#endif
 
 namespace
 {
@@ -118,7 +62,7 @@ void reportBlocks(benchmark::State& state, int blockSize, double blocksPerIterat
     state.SetItemsProcessed(static_cast<int64_t>(iterations * blocksPerIteration * blockSize));
     state.counters["blocks"] =
         benchmark::Counter(blocksPerIteration, benchmark::Counter::kIsIterationInvariantRate);
-    if (countingAllocations)
+    if (choralis::bench::isCountingSystemAllocations)
         state.counters["allocations"] = static_cast<double>(allocations) / (iterations * blocksPerIteration);
 }
 
@@ -135,13 +79,13 @@ void firBank(benchmark::State& state, int length)
     for (int block = 0; block < 64; ++block)
         filter.process(input, results);
 
-    const long before = systemAllocations.load();
+    const auto before = static_cast<long>(choralis::bench::getSystemAllocations());
     for (auto _ : state)
     {
         filter.process(input, results);
         benchmark::DoNotOptimize(results.front().getReadPointer(0));
     }
-    reportBlocks(state, blockSize, 1.0, systemAllocations.load() - before);
+    reportBlocks(state, blockSize, 1.0, static_cast<long>(choralis::bench::getSystemAllocations()) - before);
     state.counters["blockPartition"] = filter.getBlockPartitionSize();
 }
 
@@ -160,14 +104,15 @@ void firBankAlternating(benchmark::State& state)
     for (int block = 0; block < 64; ++block)
         filter.process(block % 2 == 0 ? input : other, results);
 
-    const long before = systemAllocations.load();
+    const auto before = static_cast<long>(choralis::bench::getSystemAllocations());
     for (auto _ : state)
     {
         filter.process(input, results);
         filter.process(other, results);
         benchmark::DoNotOptimize(results.front().getReadPointer(0));
     }
-    reportBlocks(state, (blockSize + otherSize) / 2, 2.0, systemAllocations.load() - before);
+    reportBlocks(state, (blockSize + otherSize) / 2, 2.0,
+                 static_cast<long>(choralis::bench::getSystemAllocations()) - before);
 }
 
 void firBankChorus(benchmark::State& state)

@@ -6,67 +6,9 @@
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalFifo.h"
 
+#include "SystemAllocationCounter.h"
+
 #include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdint>
-#include <cstdlib>
-#include <new>
-
-// Every system allocation of the process is counted here, the pool's own included.
-namespace
-{
-std::atomic<uint64_t> heapAllocations{0};
-
-void* countedAllocate(std::size_t bytes, std::size_t alignment)
-{
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (bytes == 0)
-        bytes = 1;
-    void* block = alignment <= alignof(std::max_align_t)
-                      ? std::malloc(bytes)
-                      : std::aligned_alloc(alignment, (bytes + alignment - 1) / alignment * alignment);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    return block;
-}
-} // namespace
-
-void* operator new(std::size_t bytes)
-{
-    return countedAllocate(bytes, alignof(std::max_align_t));
-}
-
-void* operator new(std::size_t bytes, std::align_val_t alignment)
-{
-    return countedAllocate(bytes, static_cast<std::size_t>(alignment));
-}
-
-// These are the replacement pair of the operator new above, which allocates with malloc.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void operator delete(void* block) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept
-{
-    std::free(block);
-}
-
-#pragma GCC diagnostic pop
 
 namespace
 {
@@ -164,7 +106,7 @@ void BlockRoutine(benchmark::State& state)
 
     auto& pool = AlignedMemoryPool::getInstance();
     const auto poolBefore = pool.getStatistics();
-    const uint64_t heapBefore = heapAllocations.load();
+    const uint64_t heapBefore = choralis::bench::getSystemAllocations();
     for (auto _ : state)
         runBlock();
     const auto poolAfter = pool.getStatistics();
@@ -172,7 +114,7 @@ void BlockRoutine(benchmark::State& state)
     state.counters["pool_requests_per_block"] =
         static_cast<double>(poolAfter.requests - poolBefore.requests) / blocks;
     state.counters["system_allocations_per_block"] =
-        static_cast<double>(heapAllocations.load() - heapBefore) / blocks;
+        static_cast<double>(choralis::bench::getSystemAllocations() - heapBefore) / blocks;
 }
 BENCHMARK(BlockRoutine)->Arg(64)->Arg(512)->Arg(4096);
 
