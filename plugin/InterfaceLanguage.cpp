@@ -94,7 +94,7 @@ std::string getSystemLanguage()
     const std::string language = locale.substr(0, end);
     const bool languageEnds =
         end == locale.size() || locale[end] == '_' || locale[end] == '.' || locale[end] == '@';
-    if (language.size() < 2 || language.size() > 8 || !languageEnds)
+    if (language.size() < 2 || language.size() > 8 || !languageEnds || language == "POSIX")
         return "en"; // "C", "POSIX", unset or no language
 
     std::string region;
