@@ -68,6 +68,22 @@ LevelMeterModes::LevelMeterMode PropertyContainer::getLevelMeterMode(int key) co
     return getOr(key, LevelMeterModes::DigitalFullScale);
 }
 
+editing::UILanguage PropertyContainer::getUILanguage(int key) const
+{
+    return getOr(key, editing::UILanguage::English);
+}
+
+void PropertyContainer::setUILanguage(int key, editing::UILanguage language)
+{
+    setProperty(key, std::make_shared<Variant::VariantImpl<editing::UILanguage>>(language), true);
+}
+
+std::shared_ptr<Variant::BaseVariantImpl> PropertyContainer::getProperty(int key) const
+{
+    const auto* value = find(key);
+    return value != nullptr ? *value : nullptr;
+}
+
 bool PropertyContainer::holdsBool(int key) const
 {
     return holds<bool>(key);

@@ -62,6 +62,15 @@ public:
     /** The stored meter scale; DigitalFullScale when the key is missing or holds another type. */
     LevelMeterModes::LevelMeterMode getLevelMeterMode(int key) const;
 
+    /** The stored interface language; English when the key is missing or holds another type. */
+    editing::UILanguage getUILanguage(int key) const;
+
+    /** Stores an interface language with notification. */
+    void setUILanguage(int key, editing::UILanguage language);
+
+    /** The value stored under key (shared), or null when there is none. */
+    std::shared_ptr<Variant::BaseVariantImpl> getProperty(int key) const;
+
     /** True when key holds a value of exactly the named type (no conversion). */
     bool holdsBool(int key) const;
     bool holdsDouble(int key) const;

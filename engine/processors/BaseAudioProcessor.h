@@ -198,6 +198,10 @@ public:
     /** A copy of the stored output format. */
     ChannelFormat getOutputFormat() const { return outputFormat; }
 
+    /** The stored input format, by reference: valid while no prepare runs. Allocates nothing, so
+        the audio thread may read it between preparations. */
+    const ChannelFormat& getInputFormat() const noexcept { return inputFormat; }
+
 protected:
     /** The parameter at index, possibly null; a bad index throws std::out_of_range "Parameter
         index". */

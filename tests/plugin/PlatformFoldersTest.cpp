@@ -1,45 +1,13 @@
 #include "plugin/PlatformFolders.h"
 
-#include <gtest/gtest.h>
+#include "plugin/ScopedEnvironment.h"
 
-#include <cstdlib>
-#include <optional>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace
 {
 
 using velk::PlatformFolders;
-
-/** Sets or unsets an environment variable while it lives. */
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* variableName, const char* value)
-        : name(variableName)
-    {
-        if (const char* old = std::getenv(name))
-            previous = old;
-        set(value);
-    }
-
-    ~ScopedEnvironment() { set(previous.has_value() ? previous->c_str() : nullptr); }
-
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    void set(const char* value)
-    {
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 TEST(PlatformFolders, UserDataLiesBelowAnAbsoluteXdgConfigHomeOrDotConfig)
 {

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "engine/processors/BaseAudioProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace velk
+{
+
+/** Shows one engine parameter to the host: maps its plain value linearly (or, for a logarithmic
+    value mapping, by its base-10 logarithm) to the host's normalised 0..1 value, answers the
+    host's questions about name, unit, steps and texts, and writes host automation into the engine.
+
+    The host hears of engine changes in two ways. A change made inside an engine gesture on this
+    parameter is sent to the host, unless the host made it (source = this adapter) or the processor
+    itself did (source = the processor): the engine's gesture begin and end become the host's change
+    gestures. A change that bypasses gestures and notifications (a state restore, undo, redo, A/B
+    comparison) reaches the host when the processor announces stateLoaded: every adapter whose value
+    differs from the one the host last heard of sends the new value, without a gesture. The
+    framework's VST3 wrapper turns that into an edit of the controller's value outside a gesture on
+    the message thread (and into an output parameter change elsewhere), and ignores it while the
+    host itself restores a state, after which it reads every value through getValue.
+
+    No exception leaves a host call: failures give the neutral answer (0, empty text, no change).
+    Threads: setValue and getValue may run on the audio thread (atomics, no lock, no allocation in
+    the engine); texts and descriptor reads run on the host's message thread. */
+class ParameterWrapper : public juce::AudioProcessorParameter, public audio::BaseAudioProcessor::Listener
+{
+public:
+    /** Keeps a share of the processor, reads the descriptor and listens to the processor. */
+    ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, int index);
+
+    /** Leaves the processor's listener list. */
+    ~ParameterWrapper() override;
+
+    ParameterWrapper(const ParameterWrapper&) = delete;
+    ParameterWrapper& operator=(const ParameterWrapper&) = delete;
+
+    float getValue() const override;
+
+    /** Sets the engine parameter from a normalised value, with this adapter as source. */
+    void setValue(float newValue) override;
+
+    float getDefaultValue() const override;
+
+    /** The first maximumStringLength characters of the parameter ID. */
+    juce::String getName(int maximumStringLength) const override;
+
+    /** The unit. */
+    juce::String getLabel() const override;
+
+    /** For a discrete parameter maximum - minimum (rounded to the nearest integer, halves to even)
+        + 1; otherwise the framework's step count of a continuous parameter. */
+    int getNumSteps() const override;
+
+    bool isDiscrete() const override;
+
+    /** The engine's text of the value; cut to maximumStringLength characters when that is above
+        0. */
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+
+    /** The normalised value of a text, clamped to 0..1. A discrete parameter first compares the
+        text (trimmed, ignoring case) with the texts of its steps, a switch also with "Off" and "On";
+        otherwise the text's leading number (as the framework reads a double; 0 without one) is
+        taken as plain value. A text that gives NaN yields the current value. */
+    float getValueForText(const juce::String& text) const override;
+
+    bool isAutomatable() const override;
+    bool isMetaParameter() const override;
+
+    void parameterChanged(int index, float value, const void* source) override;
+    void gestureBegin(int index) override;
+    void gestureEnd(int index) override;
+    void stateLoaded() override;
+    void formatChanged(const audio::ChannelFormat& input, const audio::ChannelFormat& output) override;
+
+    /** Reads the descriptor and the range again. */
+    void refreshDescriptor();
+
+    /** Plain to normalised and back; neither clamps. */
+    float toNormalised(float plain) const;
+    float fromNormalised(float normalised) const;
+
+    /** The engine parameter index. */
+    int getEngineIndex() const noexcept { return index; }
+
+    /** Whether an engine gesture on this parameter is open. */
+    bool isInGesture() const noexcept { return inGesture.load(); }
+
+private:
+    /** Tells the host a new normalised value. */
+    void sendToHost(float normalised);
+
+    std::shared_ptr<audio::BaseAudioProcessor> processor;
+    const int index;
+    std::atomic<float> normalisationMinimum{0.0f};
+    std::atomic<float> normalisationMaximum{1.0f};
+    std::string name;
+    std::string unit;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float defaultValue = 0.0f;
+    int decimals = 2;
+    std::atomic<int> valueMapping{0};
+    bool discrete = false;
+    bool meta = false;
+    bool automatable = true;
+    std::atomic<bool> inGesture{false};
+    /** The normalised value the host last set or heard of. */
+    std::atomic<float> hostValue{0.0f};
+};
+
+} // namespace velk
