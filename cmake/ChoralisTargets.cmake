@@ -12,6 +12,15 @@ endif()
 if(CHORALIS_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Clang links its sanitizer runtime statically into executables only, which leaves the
+        # plug-in (a shared object linked with --no-undefined) with undefined sanitizer symbols.
+        # The shared runtime serves both, so that a host program and the plug-in share one.
+        execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libclang_rt.asan-x86_64.so
+            OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+        get_filename_component(asan_runtime_dir "${asan_runtime}" DIRECTORY)
+        add_link_options(-shared-libasan "-Wl,-rpath,${asan_runtime_dir}")
+    endif()
 endif()
 if(CHORALIS_TSAN)
     add_compile_options(-fsanitize=thread)
@@ -38,6 +47,19 @@ target_compile_definitions(choralis_juce_settings INTERFACE
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
 target_include_directories(choralis_juce_settings SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
 
+# choralis_juce_module_options(<targets...>): the JUCE module sources that these targets compile
+# build in Debug with line tables only and, in sanitized builds, without UndefinedBehaviorSanitizer
+# (AddressSanitizer stays): JUCE is not our code, and this makes its compile about three times
+# faster.
+function(choralis_juce_module_options)
+    file(GLOB sources "${JUCE_MODULES_DIR}/*/*.cpp")
+    set(options $<$<CONFIG:Debug>:-g1>)
+    if(CHORALIS_SANITIZE)
+        list(APPEND options -fno-sanitize=undefined)
+    endif()
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${ARGN} PROPERTIES COMPILE_OPTIONS "${options}")
+endfunction()
+
 # Warnings for our own code: JUCE's recommended set, as errors.
 add_library(choralis_warnings INTERFACE)
 target_link_libraries(choralis_warnings INTERFACE juce::juce_recommended_warning_flags)
@@ -49,7 +71,8 @@ target_link_libraries(choralis_juce_core PRIVATE juce::juce_core PUBLIC choralis
 target_compile_definitions(choralis_juce_core PUBLIC JUCE_MODULE_AVAILABLE_juce_core=1
     JUCE_STANDALONE_APPLICATION=1)
 
-# The JUCE modules, compiled once for every executable that is not the plug-in.
+# The host side of JUCE, compiled once for the programs that load the built plug-in the way a host
+# does (the host-level tests and the renderer): VST3 hosting and the audio file formats.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CHORALIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
 add_library(choralis_juce STATIC)
@@ -77,8 +100,9 @@ target_compile_definitions(choralis_juce PUBLIC
     JUCE_MODULE_AVAILABLE_juce_audio_basics=1
     JUCE_MODULE_AVAILABLE_juce_audio_formats=1
     JUCE_MODULE_AVAILABLE_juce_audio_processors=1
-    JUCE_PLUGINHOST_VST3=0
+    JUCE_PLUGINHOST_VST3=1
     JUCE_STANDALONE_APPLICATION=1)
+choralis_juce_module_options(choralis_juce choralis_juce_core)
 
 # choralis_library(<target> <folder>): one static library from every source below <folder>.
 function(choralis_library target folder)
@@ -89,18 +113,23 @@ function(choralis_library target folder)
     target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)
 endfunction()
 
-# choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>]): one GoogleTest
-# executable from every source below tests/<folder>, registered with CTest.
+# choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>] [OWN_MAIN]
+#               [PROPERTIES <test properties...>]): one GoogleTest executable from every source below
+# tests/<folder>, registered with CTest; OWN_MAIN when the sources bring their own main function.
 function(choralis_test target folder)
-    cmake_parse_arguments(ARG "" "JUCE" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN" "JUCE" "LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_JUCE)
         set(ARG_JUCE choralis_juce)
+    endif()
+    set(main GTest::gtest_main)
+    if(ARG_OWN_MAIN)
+        set(main)
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock
-        GTest::gtest_main choralis_warnings)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock ${main}
+        choralis_warnings)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
