@@ -1,0 +1,44 @@
+#include "tools/hosting/WavFile.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace velk::tools
+{
+
+std::optional<WavFile::Audio> WavFile::read(const juce::File& file)
+{
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(file.createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels == 0 ||
+        reader->lengthInSamples > std::numeric_limits<int>::max())
+        return std::nullopt;
+
+    Audio audio;
+    audio.sampleRate = reader->sampleRate;
+    audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    if (!reader->read(&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
+        return std::nullopt;
+    return audio;
+}
+
+bool WavFile::write(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
+{
+    if (!file.deleteFile())
+        return false;
+
+    juce::WavAudioFormat format;
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+        stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release(); // the writer owns the stream now
+
+    return writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
+}
+
+} // namespace velk::tools
