@@ -1,0 +1,75 @@
+// The factory presets as the host's programs.
+
+#include "host/HostTest.h"
+
+namespace
+{
+
+/** The factory presets in the bundle in program order: the presets folder's own files, then each
+    subfolder's, folders and files sorted by path. */
+juce::StringArray factoryPresetNames(const juce::File& presets)
+{
+    juce::StringArray names;
+    const auto addFiles = [&names](const juce::File& folder)
+    {
+        auto files = folder.findChildFiles(juce::File::findFiles, false, "*.xml");
+        files.sort();
+        for (const auto& file : files)
+            names.add(file.getFileNameWithoutExtension());
+    };
+    addFiles(presets);
+    auto folders = presets.findChildFiles(juce::File::findDirectories, false, "*");
+    folders.sort();
+    for (const auto& folder : folders)
+        addFiles(folder);
+    return names;
+}
+
+class Programs : public HostTest
+{
+};
+
+TEST_F(Programs, FactoryPresetsAreListedAfterTheReset)
+{
+    const auto presets = factoryPresetNames(pluginBundle().getChildFile("Contents/Resources/Presets"));
+    ASSERT_FALSE(presets.isEmpty()) << "the bundle holds no factory presets";
+
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    ASSERT_EQ(instance.getNumPrograms(), presets.size() + 1);
+    EXPECT_EQ(instance.getProgramName(0), "Reset");
+    for (int i = 0; i < presets.size(); ++i)
+        EXPECT_EQ(instance.getProgramName(i + 1), presets[i]);
+    for (int i = 0; i < instance.getNumPrograms(); ++i)
+        EXPECT_TRUE(instance.getProgramName(i).isNotEmpty()) << "program " << i;
+}
+
+TEST_F(Programs, SelectingAProgramLoadsThePreset)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    ASSERT_GT(instance.getNumPrograms(), 1);
+    plugin->prepare(48000.0, 64);
+
+    const auto defaults = parameterValues(instance, 31);
+    bool someProgramChangedParameters = false;
+    for (int program = 1; program < instance.getNumPrograms(); ++program)
+    {
+        instance.setCurrentProgram(program);
+        juce::AudioBuffer<float> block(2, 64);
+        block.clear();
+        plugin->process(block, 64, false);
+        EXPECT_EQ(instance.getCurrentProgram(), program);
+
+        // The host learns the preset's values through a fresh look at the plug-in's state.
+        auto check = loadPlugin();
+        ASSERT_NE(check, nullptr);
+        setComponentState(check->getInstance(), componentState(instance));
+        someProgramChangedParameters |= parameterValues(check->getInstance(), 31) != defaults;
+    }
+    EXPECT_TRUE(someProgramChangedParameters);
+}
+
+} // namespace
