@@ -217,7 +217,6 @@ void ParameterWrapper::refreshDescriptor()
     minimum = descriptor.minimum;
     maximum = descriptor.maximum;
     defaultValue = descriptor.defaultValue;
-    decimals = descriptor.decimals;
     discrete = descriptor.discrete;
     meta = descriptor.meta;
     automatable = descriptor.automatable;

@@ -104,7 +104,6 @@ private:
     float minimum = 0.0f;
     float maximum = 0.0f;
     float defaultValue = 0.0f;
-    int decimals = 2;
     std::atomic<int> valueMapping{0};
     bool discrete = false;
     bool meta = false;

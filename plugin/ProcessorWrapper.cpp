@@ -350,16 +350,30 @@ void ProcessorWrapper::setCurrentProgram(int index)
 
 const juce::String ProcessorWrapper::getProgramName(int index)
 {
-    const ProcessorSettingsManager* manager = getSettingsManager();
-    if (manager == nullptr || index < 0 || index >= manager->getNumPresets())
+    try
+    {
+        const ProcessorSettingsManager* manager = getSettingsManager();
+        if (manager == nullptr || index < 0 || index >= manager->getNumPresets())
+            return {};
+        return manager->getPresetName(index);
+    }
+    catch (...)
+    {
         return {};
-    return manager->getPresetName(index);
+    }
 }
 
 void ProcessorWrapper::changeProgramName(int index, const juce::String& newName)
 {
-    if (ProcessorSettingsManager* manager = getSettingsManager())
-        manager->setPresetName(index, newName);
+    try
+    {
+        if (ProcessorSettingsManager* manager = getSettingsManager())
+            manager->setPresetName(index, newName);
+    }
+    catch (...)
+    {
+        // The name stays.
+    }
 }
 
 void ProcessorWrapper::getStateInformation(juce::MemoryBlock& destination)

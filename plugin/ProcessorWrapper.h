@@ -63,8 +63,17 @@ public:
     /** "Velk Digital " + the product name. */
     const juce::String getName() const override;
 
+    /** Prepares the processor for the main buses' layouts when they changed, resets it, reports
+        its latency and primes the output queue; without main audio the processor only gets
+        one-speaker formats. */
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
+
+    /** Runs the main input bus through the processor (bypassed or not) into the main output bus,
+        delayed through the output queue when the processor has latency; rows or samples the result
+        lacks are silent, and a block whose input does not match the prepared format is silent
+        without calling the processor. Flushes denormals for the call. Audio thread: takes no lock of
+        its own and prints nothing; signal memory comes from the engine's pool. */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;

@@ -172,8 +172,21 @@ TEST_F(ParameterWrapperTest, ForwardsChangesToTheHostOnlyInsideGestures)
     processor->setParameterValueWithGesture(PresetTestProcessor::depth, 50.0f);
     EXPECT_EQ(host.events, (std::vector<std::string>{"begin 4", "value 4 0.5000", "end 4"}));
 
+    // Host automation reaches the processor's listeners (an editor) but is not sent back.
+    struct SourceRecorder : velk::audio::BaseAudioProcessor::Listener
+    {
+        void parameterChanged(int index, float, const void* source) override
+        {
+            changes.emplace_back(index, source);
+        }
+        std::vector<std::pair<int, const void*>> changes;
+    } editor;
+    processor->addListener(&editor);
     host.events.clear();
-    parameter(*wrapper, 0).setValue(0.25f); // host automation is not sent back
+    parameter(*wrapper, 0).setValue(0.25f);
+    processor->removeListener(&editor);
+    EXPECT_EQ(editor.changes, (std::vector<std::pair<int, const void*>>{{0, &parameter(*wrapper, 0)}}));
+    EXPECT_FLOAT_EQ(processor->getParameterValue(PresetTestProcessor::level), -31.5f);
     processor->setParameterValue(PresetTestProcessor::level, 6.0f, nullptr, true); // no gesture
     processor->openGesture(PresetTestProcessor::enabled);
     processor->setParameterValue(PresetTestProcessor::rate, 2.0f, nullptr, true); // another parameter
