@@ -1,5 +1,7 @@
 #include "plugin/HostStateChunk.h"
 
+#include "engine/files/LittleEndianReader.h"
+#include "engine/files/LittleEndianWriter.h"
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/PresetNumberText.h"
 #include "plugin/SnapshotRecords.h"
@@ -17,43 +19,31 @@ namespace
 
 constexpr int64_t recordBytes = 8;
 
-void writeInt32(files::MemoryStream& stream, int32_t value)
-{
-    const auto bits = static_cast<uint32_t>(value);
-    const unsigned char bytes[4] = {
-        static_cast<unsigned char>(bits & 0xffu), static_cast<unsigned char>((bits >> 8) & 0xffu),
-        static_cast<unsigned char>((bits >> 16) & 0xffu), static_cast<unsigned char>((bits >> 24) & 0xffu)};
-    stream.write(bytes, 4);
-}
-
-std::optional<uint64_t> readLittleEndian(files::BinaryInputStream& stream, int byteCount)
-{
-    unsigned char bytes[8] = {};
-    if (stream.read(bytes, byteCount) != byteCount)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-int64_t remainingBytes(const files::BinaryInputStream& stream)
-{
-    return std::max<int64_t>(0, stream.getSize() - stream.getPosition());
-}
-
 /** Reads an int32 length of 0 up to the remaining bytes. */
 std::optional<int32_t> readLength(files::BinaryInputStream& stream)
 {
-    const std::optional<int32_t> length = HostStateChunk::readInt32(stream);
-    if (!length.has_value() || *length < 0 || *length > remainingBytes(stream))
+    int32_t length = 0;
+    if (!files::LittleEndianReader(stream).readLength(length))
         return std::nullopt;
     return length;
 }
 
+std::optional<uint64_t> readUInt64(files::BinaryInputStream& stream)
+{
+    uint64_t value = 0;
+    if (!files::LittleEndianReader(stream).readUInt64(value))
+        return std::nullopt;
+    return value;
+}
+
+int64_t remainingBytes(files::BinaryInputStream& stream)
+{
+    return files::LittleEndianReader(stream).remaining();
+}
+
 bool skip(files::BinaryInputStream& stream, int64_t count)
 {
-    return count <= remainingBytes(stream) && stream.seek(stream.getPosition() + count);
+    return files::LittleEndianReader(stream).skip(count);
 }
 
 bool checkParameterRecords(files::BinaryInputStream& stream)
@@ -63,7 +53,7 @@ bool checkParameterRecords(files::BinaryInputStream& stream)
         return false;
     for (int32_t i = 0; i < *count; ++i)
     {
-        const std::optional<uint64_t> record = readLittleEndian(stream, 8);
+        const std::optional<uint64_t> record = readUInt64(stream);
         if (!record.has_value())
             return false;
         const auto bits = static_cast<uint32_t>(*record >> 32);
@@ -80,7 +70,7 @@ bool checkCustomPart(files::BinaryInputStream& stream)
     const int64_t start = stream.getPosition();
     if (remainingBytes(stream) == 0)
         return true;
-    const std::optional<uint64_t> identifier = readLittleEndian(stream, 8);
+    const std::optional<uint64_t> identifier = readUInt64(stream);
     if (!identifier.has_value() || *identifier != audio::BaseAudioProcessor::customDataIdentifier)
         return stream.seek(start);
 
@@ -155,9 +145,10 @@ bool HostStateChunk::write(const std::shared_ptr<files::MemoryStream>& stream,
                            audio::BaseAudioProcessor& processor, int32_t pluginCode, int32_t versionNumber,
                            const juce::String& presetName)
 {
-    writeInt32(*stream, magic);
-    writeInt32(*stream, pluginCode);
-    writeInt32(*stream, versionNumber);
+    files::LittleEndianWriter writer(*stream);
+    writer.writeInt32(magic);
+    writer.writeInt32(pluginCode);
+    writer.writeInt32(versionNumber);
     if (!processor.saveState(stream))
         return false;
     SnapshotRecords::writeName(*stream, PresetNameTag, presetName);
@@ -166,10 +157,10 @@ bool HostStateChunk::write(const std::shared_ptr<files::MemoryStream>& stream,
 
 std::optional<int32_t> HostStateChunk::readInt32(files::BinaryInputStream& stream)
 {
-    const std::optional<uint64_t> bits = readLittleEndian(stream, 4);
-    if (!bits.has_value())
+    int32_t value = 0;
+    if (!files::LittleEndianReader(stream).readInt32(value))
         return std::nullopt;
-    return static_cast<int32_t>(static_cast<uint32_t>(*bits));
+    return value;
 }
 
 std::optional<HostStateChunk::Contents> HostStateChunk::check(files::BinaryInputStream& stream,
@@ -186,7 +177,7 @@ std::optional<HostStateChunk::Contents> HostStateChunk::check(files::BinaryInput
 
     if (remainingBytes(stream) < 8)
         return contents;
-    const auto tag = static_cast<int64_t>(readLittleEndian(stream, 8).value_or(0));
+    const auto tag = static_cast<int64_t>(readUInt64(stream).value_or(0));
     if (tag == PresetNameTag)
     {
         contents.presetName = readUtf8Name(stream);

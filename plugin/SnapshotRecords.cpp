@@ -1,5 +1,7 @@
 #include "plugin/SnapshotRecords.h"
 
+#include "engine/files/LittleEndianReader.h"
+#include "engine/files/LittleEndianWriter.h"
 #include "engine/processors/CustomDataEntry.h"
 
 #include <algorithm>
@@ -11,84 +13,43 @@
 namespace velk
 {
 
-namespace
-{
-
-void writeLittleEndian(files::MemoryStream& stream, uint64_t value, int byteCount)
-{
-    unsigned char bytes[8];
-    for (int i = 0; i < byteCount; ++i)
-        bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xffu);
-    stream.write(bytes, byteCount);
-}
-
-void writeInt32(files::MemoryStream& stream, int32_t value)
-{
-    writeLittleEndian(stream, static_cast<uint32_t>(value), 4);
-}
-
-/** Reads byteCount little-endian bytes; nullopt when the stream ends first. */
-std::optional<uint64_t> readLittleEndian(files::MemoryStream& stream, int byteCount)
-{
-    unsigned char bytes[8];
-    if (stream.read(bytes, byteCount) != byteCount)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (int i = byteCount - 1; i >= 0; --i)
-        value = (value << 8) | bytes[i];
-    return value;
-}
-
-/** Reads an int32 length of 0 up to the remaining bytes; nullopt otherwise. */
-std::optional<int32_t> readLength(files::MemoryStream& stream)
-{
-    const std::optional<uint64_t> bits = readLittleEndian(stream, 4);
-    if (!bits.has_value())
-        return std::nullopt;
-    const auto length = static_cast<int32_t>(static_cast<uint32_t>(*bits));
-    const int64_t remaining = std::max<int64_t>(0, stream.getSize() - stream.getPosition());
-    if (length < 0 || length > remaining)
-        return std::nullopt;
-    return length;
-}
-
-} // namespace
-
 void SnapshotRecords::writeCustomData(files::MemoryStream& stream, audio::BaseCustomData& customData)
 {
     std::vector<audio::CustomDataEntry> entries;
     customData.getCustomData(entries);
-    writeInt32(stream, static_cast<int32_t>(entries.size()));
+    files::LittleEndianWriter writer(stream);
+    writer.writeInt32(static_cast<int32_t>(entries.size()));
     for (const audio::CustomDataEntry& entry : entries)
     {
-        writeInt32(stream, static_cast<int32_t>(entry.key.size()));
+        writer.writeInt32(static_cast<int32_t>(entry.key.size()));
         stream.write(entry.key.data(), static_cast<int>(entry.key.size()));
         const juce::MemoryBlock data = contentOf(entry.data.get());
-        writeInt32(stream, static_cast<int32_t>(data.getSize()));
+        writer.writeInt32(static_cast<int32_t>(data.getSize()));
         stream.write(data.getData(), static_cast<int>(data.getSize()));
     }
 }
 
 void SnapshotRecords::readCustomData(files::MemoryStream& stream, audio::BaseCustomData& customData)
 {
-    const std::optional<int32_t> count = readLength(stream);
-    if (!count.has_value())
+    files::LittleEndianReader reader(stream);
+    int32_t count = 0;
+    if (!reader.readLength(count))
         return;
 
     std::vector<audio::CustomDataEntry> entries;
-    for (int32_t i = 0; i < *count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        const std::optional<int32_t> keyLength = readLength(stream);
-        if (!keyLength.has_value())
+        int32_t keyLength = 0;
+        if (!reader.readLength(keyLength))
             return;
-        std::string key(static_cast<size_t>(*keyLength), '\0');
-        stream.read(key.data(), *keyLength);
+        std::string key(static_cast<size_t>(keyLength), '\0');
+        stream.read(key.data(), keyLength);
 
-        const std::optional<int32_t> dataLength = readLength(stream);
-        if (!dataLength.has_value())
+        int32_t dataLength = 0;
+        if (!reader.readLength(dataLength))
             return;
-        juce::MemoryBlock data(static_cast<size_t>(*dataLength));
-        stream.read(data.getData(), *dataLength);
+        juce::MemoryBlock data(static_cast<size_t>(dataLength));
+        stream.read(data.getData(), dataLength);
         entries.push_back({std::move(key), streamOf(data.getData(), data.getSize())});
     }
     customData.setCustomData(entries);
@@ -96,9 +57,10 @@ void SnapshotRecords::readCustomData(files::MemoryStream& stream, audio::BaseCus
 
 void SnapshotRecords::writeName(files::MemoryStream& stream, int64_t tag, const juce::String& name)
 {
-    writeLittleEndian(stream, static_cast<uint64_t>(tag), 8);
+    files::LittleEndianWriter writer(stream);
+    writer.writeUInt64(static_cast<uint64_t>(tag));
     const auto length = static_cast<int>(name.getNumBytesAsUTF8());
-    writeInt32(stream, length);
+    writer.writeInt32(length);
     stream.write(name.toRawUTF8(), length);
 }
 
@@ -107,18 +69,20 @@ std::optional<juce::String> SnapshotRecords::readName(files::MemoryStream& strea
     const int64_t start = stream.getPosition();
     if (start + 8 >= stream.getSize())
         return std::nullopt;
-    if (readLittleEndian(stream, 8) != static_cast<uint64_t>(tag))
+    files::LittleEndianReader reader(stream);
+    uint64_t storedTag = 0;
+    if (!reader.readUInt64(storedTag) || storedTag != static_cast<uint64_t>(tag))
     {
         stream.seek(start);
         return std::nullopt;
     }
 
-    const std::optional<int32_t> length = readLength(stream);
-    if (!length.has_value())
+    int32_t length = 0;
+    if (!reader.readLength(length))
         return std::nullopt;
-    juce::MemoryBlock bytes(static_cast<size_t>(*length));
-    stream.read(bytes.getData(), *length);
-    return juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), *length);
+    juce::MemoryBlock bytes(static_cast<size_t>(length));
+    stream.read(bytes.getData(), length);
+    return juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), length);
 }
 
 juce::MemoryBlock SnapshotRecords::contentOf(files::MemoryStream* stream)

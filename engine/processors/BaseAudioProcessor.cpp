@@ -1,5 +1,7 @@
 #include "engine/processors/BaseAudioProcessor.h"
 
+#include "engine/files/LittleEndianReader.h"
+#include "engine/files/LittleEndianWriter.h"
 #include "engine/files/MemoryStream.h"
 #include "engine/processors/BaseCustomData.h"
 
@@ -27,122 +29,8 @@ constexpr int64_t recordSize = 8;
 /** Bytes an entry of the custom part needs at least: its two int32 lengths. */
 constexpr int64_t minimumEntrySize = 8;
 
-/** Writes little-endian numbers and remembers whether the stream took every byte. */
-class BlockWriter
-{
-public:
-    explicit BlockWriter(files::BinaryOutputStream& output)
-        : stream(output)
-    {
-    }
-
-    void writeBytes(const void* source, int64_t length)
-    {
-        if (length < 0 || length > std::numeric_limits<int>::max())
-            fail();
-        if (!complete)
-            return;
-        const int count = static_cast<int>(length);
-        complete = stream.write(source, count) == count;
-    }
-
-    void writeUInt32(uint32_t value) { writeLittleEndian(value, 4); }
-    void writeUInt64(uint64_t value) { writeLittleEndian(value, 8); }
-    void writeInt32(int32_t value) { writeUInt32(static_cast<uint32_t>(value)); }
-
-    void writeFloat(float value)
-    {
-        uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        writeUInt32(bits);
-    }
-
-    /** Writes a length as int32; a length an int32 cannot hold fails the block. */
-    void writeLength(int64_t length)
-    {
-        if (length < 0 || length > std::numeric_limits<int32_t>::max())
-            fail();
-        else
-            writeInt32(static_cast<int32_t>(length));
-    }
-
-    /** Marks the block as incomplete; nothing more is written. */
-    void fail() { complete = false; }
-
-    bool isComplete() const { return complete; }
-
-private:
-    void writeLittleEndian(uint64_t value, int byteCount)
-    {
-        unsigned char bytes[8];
-        for (int i = 0; i < byteCount; ++i)
-            bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xffu);
-        writeBytes(bytes, byteCount);
-    }
-
-    files::BinaryOutputStream& stream;
-    bool complete = true;
-};
-
-/** Reads little-endian numbers; every read reports whether all its bytes arrived. */
-class BlockReader
-{
-public:
-    explicit BlockReader(files::BinaryInputStream& input)
-        : stream(input)
-    {
-    }
-
-    bool readBytes(void* destination, int length) { return stream.read(destination, length) == length; }
-
-    bool readUInt32(uint32_t& value) { return readLittleEndian(value, 4); }
-    bool readUInt64(uint64_t& value) { return readLittleEndian(value, 8); }
-
-    bool readInt32(int32_t& value)
-    {
-        uint32_t bits = 0;
-        if (!readUInt32(bits))
-            return false;
-        value = static_cast<int32_t>(bits);
-        return true;
-    }
-
-    bool readFloat(float& value)
-    {
-        uint32_t bits = 0;
-        if (!readUInt32(bits))
-            return false;
-        std::memcpy(&value, &bits, sizeof(value));
-        return true;
-    }
-
-    /** Reads an int32 length and accepts it when it is 0 to the bytes that remain. */
-    bool readLength(int32_t& length) { return readInt32(length) && length >= 0 && length <= remaining(); }
-
-    /** Bytes between the position and the end of the stream (0 when the position is beyond). */
-    int64_t remaining() const { return std::max<int64_t>(0, stream.getSize() - stream.getPosition()); }
-
-    files::BinaryInputStream& getStream() { return stream; }
-
-private:
-    template <typename T>
-    bool readLittleEndian(T& value, int byteCount)
-    {
-        unsigned char bytes[8];
-        if (!readBytes(bytes, byteCount))
-            return false;
-        T result = 0;
-        for (int i = byteCount - 1; i >= 0; --i)
-            result = static_cast<T>((result << 8) | bytes[i]);
-        value = result;
-        return true;
-    }
-
-    files::BinaryInputStream& stream;
-};
-
 /** Writes the identifier, the entry count and the entries. */
-void writeCustomData(BlockWriter& writer, BaseCustomData& customData)
+void writeCustomData(files::LittleEndianWriter& writer, BaseCustomData& customData)
 {
     std::vector<CustomDataEntry> entries;
     customData.getCustomData(entries);
@@ -174,7 +62,7 @@ void writeCustomData(BlockWriter& writer, BaseCustomData& customData)
 
 /** Reads the entries after the identifier and hands them over; false when the part is cut short
     or a count or length exceeds the remaining bytes (then nothing is handed over). */
-bool readCustomData(BlockReader& reader, BaseCustomData& customData)
+bool readCustomData(files::LittleEndianReader& reader, BaseCustomData& customData)
 {
     int32_t count = 0;
     if (!reader.readInt32(count))
@@ -356,7 +244,7 @@ bool BaseAudioProcessor::saveState(std::shared_ptr<files::BinaryOutputStream> st
     if (stream == nullptr)
         return false;
 
-    BlockWriter writer(*stream);
+    files::LittleEndianWriter writer(*stream);
     const int count = getNumParameters();
     writer.writeInt32(count);
     for (int index = 0; index < count; ++index)
@@ -375,7 +263,7 @@ bool BaseAudioProcessor::loadState(std::shared_ptr<files::BinaryInputStream> str
     if (stream == nullptr)
         return false;
 
-    BlockReader reader(*stream);
+    files::LittleEndianReader reader(*stream);
     int32_t count = 0;
     if (!reader.readInt32(count))
         return false;

@@ -11,38 +11,29 @@ namespace
 {
 
 using namespace velk::audio;
+using signaltest::countingSignal;
 using signaltest::makeSignal;
 using signaltest::Rows;
 using signaltest::toRows;
-
-Signal ramp(int channels, int length, float start)
-{
-    Signal signal(channels, length);
-    for (int channel = 0; channel < channels; ++channel)
-        for (int i = 0; i < length; ++i)
-            signal.getWritePointer(channel)[i] =
-                start + static_cast<float>(i) + 1000.0f * static_cast<float>(channel);
-    return signal;
-}
 
 TEST(SignalFifo, PopSpansBlocksThroughTheReadOffset)
 {
     SignalFifo fifo;
     EXPECT_EQ(fifo.getNumChannels(), -1);
-    const Signal first = ramp(1, 100, 0.0f);
-    const Signal second = ramp(1, 50, 100.0f);
+    const Signal first = countingSignal(1, 100, 0.0f);
+    const Signal second = countingSignal(1, 50, 100.0f);
     fifo.push(first);
     fifo.push(second);
     EXPECT_EQ(fifo.getAvailable(), 150);
 
     const Signal popped = fifo.pop(120);
-    EXPECT_EQ(toRows(popped), toRows(ramp(1, 120, 0.0f)));
+    EXPECT_EQ(toRows(popped), toRows(countingSignal(1, 120, 0.0f)));
     EXPECT_EQ(fifo.getAvailable(), 30);
     EXPECT_EQ(fifo.getReadOffset(), 20);
     EXPECT_EQ(fifo.getNumBlocks(), 1u);
 
     // Taking exactly the rest of the front block drops it.
-    EXPECT_EQ(toRows(fifo.pop(30)), toRows(ramp(1, 30, 120.0f)));
+    EXPECT_EQ(toRows(fifo.pop(30)), toRows(countingSignal(1, 30, 120.0f)));
     EXPECT_EQ(fifo.getNumBlocks(), 0u);
     EXPECT_EQ(fifo.getReadOffset(), 0);
 }
@@ -54,10 +45,10 @@ TEST(SignalFifo, PushSharesAndAChannelChangeDropsTheQueue)
     fifo.push(Signal());
     EXPECT_EQ(fifo.getNumChannels(), -1) << "empty blocks are ignored";
 
-    const Signal stereo = ramp(2, 10, 0.0f);
+    const Signal stereo = countingSignal(2, 10, 0.0f);
     fifo.push(stereo);
     EXPECT_EQ(stereo.getData().use_count(), 2) << "pushing shares the samples";
-    const Signal mono = ramp(1, 4, 7.0f);
+    const Signal mono = countingSignal(1, 4, 7.0f);
     fifo.push(mono);
     EXPECT_EQ(fifo.getNumChannels(), 1);
     EXPECT_EQ(fifo.getAvailable(), 4);
@@ -71,9 +62,9 @@ TEST(SignalFifo, PeekSkipAndClear)
     EXPECT_TRUE(fifo.pop(10).isEmpty());
     EXPECT_TRUE(fifo.peek(10).isEmpty());
 
-    fifo.push(ramp(2, 8, 0.0f));
-    fifo.push(ramp(2, 8, 8.0f));
-    EXPECT_EQ(toRows(fifo.peek(12)), toRows(ramp(2, 12, 0.0f)));
+    fifo.push(countingSignal(2, 8, 0.0f));
+    fifo.push(countingSignal(2, 8, 8.0f));
+    EXPECT_EQ(toRows(fifo.peek(12)), toRows(countingSignal(2, 12, 0.0f)));
     EXPECT_EQ(fifo.getAvailable(), 16);
     EXPECT_EQ(fifo.getReadOffset(), 0);
 
@@ -83,14 +74,14 @@ TEST(SignalFifo, PeekSkipAndClear)
     fifo.skip(10);
     EXPECT_EQ(fifo.getAvailable(), 6);
     EXPECT_EQ(fifo.getReadOffset(), 2);
-    EXPECT_EQ(toRows(fifo.peek(6)), toRows(ramp(2, 6, 10.0f)));
+    EXPECT_EQ(toRows(fifo.peek(6)), toRows(countingSignal(2, 6, 10.0f)));
 
     fifo.skip(static_cast<int>(fifo.getAvailable()));
     EXPECT_EQ(fifo.getAvailable(), 0);
     EXPECT_EQ(fifo.getReadOffset(), 0);
     EXPECT_EQ(fifo.getNumChannels(), 2) << "skipping everything keeps the channel count";
 
-    fifo.push(ramp(2, 5, 0.0f));
+    fifo.push(countingSignal(2, 5, 0.0f));
     fifo.skip(1);
     fifo.clear();
     EXPECT_EQ(fifo.getAvailable(), 0);
@@ -138,7 +129,7 @@ TEST(SignalFifo, MatchesAReferenceQueueUnderRandomTraffic)
         if (action < 4)
         {
             const int length = uniform(1, 300);
-            const Signal block = ramp(channels, length, next);
+            const Signal block = countingSignal(channels, length, next);
             const Rows rows = toRows(block);
             for (int channel = 0; channel < channels; ++channel)
                 model[channel].insert(model[channel].end(), rows[static_cast<std::size_t>(channel)].begin(),

@@ -12,25 +12,16 @@ namespace
 {
 
 using namespace velk::audio;
+using signaltest::countingSignal;
 using signaltest::makeSignal;
 using signaltest::Rows;
 using signaltest::toRows;
-
-Signal counting(int channels, int length, float start)
-{
-    Signal signal(channels, length);
-    for (int channel = 0; channel < channels; ++channel)
-        for (int i = 0; i < length; ++i)
-            signal.getWritePointer(channel)[i] =
-                start + static_cast<float>(i) + 1000.0f * static_cast<float>(channel);
-    return signal;
-}
 
 // A ring of size 8 holding 1..8 in the order written, with the given write position.
 SignalRing makeRingOfEight(int writePosition)
 {
     SignalRing ring(8);
-    ring.write(counting(1, writePosition, 0.0f));
+    ring.write(countingSignal(1, writePosition, 0.0f));
     ring.write(makeSignal({{1, 2, 3, 4, 5, 6, 7, 8}}));
     return ring;
 }
@@ -51,7 +42,7 @@ TEST(SignalRing, AFirstBlockSizesAnEmptyRing)
 {
     SignalRing ring;
     EXPECT_EQ(ring.getNumChannels(), -1);
-    const Signal block = counting(2, 64, 0.0f);
+    const Signal block = countingSignal(2, 64, 0.0f);
     ring.write(block);
     EXPECT_EQ(ring.getNumChannels(), 2);
     EXPECT_EQ(ring.getSize(), 64);
@@ -60,7 +51,7 @@ TEST(SignalRing, AFirstBlockSizesAnEmptyRing)
     EXPECT_EQ(toRows(ring.getStorage()), toRows(block));
 
     // A longer block grows by the growth of the largest block: max(2 x 64, 100) - 64.
-    ring.write(counting(2, 100, 0.0f));
+    ring.write(countingSignal(2, 100, 0.0f));
     EXPECT_EQ(ring.getLargestBlock(), 128);
     EXPECT_EQ(ring.getSize(), 128);
 }
@@ -148,7 +139,7 @@ TEST(SignalRing, MatchesAReferenceHistoryUnderRandomBlocks)
                     row.insert(row.begin(), static_cast<std::size_t>(grown - largest), 0.0f);
                 largest = grown;
             }
-            const Signal block = counting(channels, length, next);
+            const Signal block = countingSignal(channels, length, next);
             next += static_cast<float>(length);
             ring.write(block);
             for (int channel = 0; channel < channels; ++channel)

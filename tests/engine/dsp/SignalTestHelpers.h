@@ -34,6 +34,17 @@ inline Rows toRows(const Signal& signal)
     return rows;
 }
 
+/** A signal counting up from `start` along each channel, channel c offset by 1000 * c. */
+inline Signal countingSignal(int channels, int length, float start)
+{
+    Signal signal(channels, length);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < length; ++i)
+            signal.getWritePointer(channel)[i] =
+                start + static_cast<float>(i) + 1000.0f * static_cast<float>(channel);
+    return signal;
+}
+
 /** Rows of uniform random values in [low, high). */
 inline Rows randomRows(std::mt19937& random, int channels, int length, float low = -1.0f, float high = 1.0f)
 {
