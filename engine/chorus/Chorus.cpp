@@ -45,16 +45,6 @@ float decibelsToGain(float decibels)
     return static_cast<float>(std::pow(10.0, static_cast<double>(decibels) / 20.0));
 }
 
-/** Gives the signal the shape channels x length, reusing its storage when it is large enough and
-    nobody shares it. */
-void shape(Signal& signal, int channels, int length)
-{
-    if (signal.getData() && signal.getData().use_count() == 1)
-        signal.setSize(channels, length);
-    else
-        signal = Signal(channels, length);
-}
-
 /** destination = sqrt(source), count samples (source >= 0). */
 void squareRoots(const float* source, float* destination, int count)
 {
@@ -371,9 +361,9 @@ void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Si
                        int keptVoices)
 {
     const int n = filteredSignals.empty() ? 0 : filteredSignals.front().getLength();
-    shape(mix, channels, n);
-    shape(amplitude, channels, n);
-    shape(voiceInput, channels, n);
+    mix.setSizeForOverwrite(channels, n);
+    amplitude.setSizeForOverwrite(channels, n);
+    voiceInput.setSizeForOverwrite(channels, n);
     mix.clear();
     count = std::min(count, static_cast<int>(filteredSignals.size()));
     const Signal rampSignal = gains == Gains::blend ? getCrossfadeRamp(n) : Signal();
@@ -385,7 +375,7 @@ void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Si
         const Signal& source = filteredSignals[static_cast<std::size_t>(voice)];
         Signal& kept = voiceGains[static_cast<std::size_t>(voice)];
         if (gains == Gains::keep)
-            shape(kept, channels, n);
+            kept.setSizeForOverwrite(channels, n);
         for (int channel = 0; channel < channels; ++channel)
         {
             float* gain = amplitude.getWritePointer(channel);

@@ -39,16 +39,6 @@ std::array<float, Chorus::Voice::interpolationTaps> designInterpolationTaps()
     }
     return taps;
 }
-
-/** Gives the signal the shape channels x length, reusing its storage when it is large enough and
-    not shared. */
-void shape(Signal& signal, int channels, int length)
-{
-    if (signal.getData() && signal.getData().use_count() == 1)
-        signal.setSize(channels, length);
-    else
-        signal = Signal(channels, length);
-}
 } // namespace
 
 const std::array<float, Chorus::Voice::interpolationTaps>& Chorus::Voice::getInterpolationTaps()
@@ -221,7 +211,7 @@ void Chorus::Voice::interpolate(const Signal& x, float* const* rows, int offset)
 
 void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
 {
-    shape(offsets, 1, n);
+    offsets.setSizeForOverwrite(1, n);
     frequencyModulator.generate(offsets);
 
     // The read offset v = D + modulation, limited to [0, 2D], split into whole and fractional

@@ -79,6 +79,15 @@ bool BasicSignal<T>::setSize(int channelCount, int sampleCount)
     return reallocate;
 }
 
+template <typename T>
+void BasicSignal<T>::setSizeForOverwrite(int channelCount, int sampleCount)
+{
+    if (data.use_count() > 1)
+        *this = BasicSignal(channelCount, sampleCount);
+    else
+        setSize(channelCount, sampleCount);
+}
+
 template class BasicSignal<float>;
 template class BasicSignal<double>;
 template class BasicSignal<std::complex<float>>;

@@ -64,6 +64,12 @@ public:
         std::invalid_argument for a negative shape. */
     bool setSize(int channels, int length);
 
+    /** Sets the shape for writing every sample anew: as setSize when nobody else shares the
+        storage; storage another handle shares is left to it and new storage is taken instead, so
+        that the next write copies nothing. Contents undefined. Allocates (from the pool) when it
+        takes new storage. */
+    void setSizeForOverwrite(int channels, int length);
+
 protected:
     int channels = 0;
     int length = 0;

@@ -58,16 +58,6 @@ bool sameSamples(const Signal& a, const Signal& b)
             return false;
     return true;
 }
-
-/** Gives output a unique row set of channels × length, reusing its storage when it can. */
-void makeOutput(Signal& output, int channels, int length)
-{
-    const auto& data = output.getData();
-    if (data && data.use_count() == 1)
-        output.setSize(channels, length);
-    else
-        output = Signal(channels, length);
-}
 } // namespace
 
 /** One segment of every response, taps offset..offset+p−1, convolved by overlap-save with real
@@ -457,7 +447,7 @@ void FirFilter::process(const Signal& input, std::vector<Signal>& outputs)
 
     const int blockSize = input.getLength();
     for (auto& output : outputs)
-        makeOutput(output, channels, blockSize);
+        output.setSizeForOverwrite(channels, blockSize);
     if (blockSize <= 0)
         return;
 

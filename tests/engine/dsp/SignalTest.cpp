@@ -191,6 +191,27 @@ TEST(Signal, SetSizeKeepsLargeEnoughStorage)
     EXPECT_FALSE(spectrum.setSize(1, 513));
 }
 
+TEST(Signal, SetSizeForOverwriteLeavesSharedStorageToItsOtherHandles)
+{
+    Signal signal(2, 100);
+    const auto* storage = signal.getData().get();
+    signal.setSizeForOverwrite(1, 50);
+    EXPECT_EQ(signal.getData().get(), storage);
+
+    const Signal other = signal;
+    signal.setSizeForOverwrite(1, 50);
+    EXPECT_NE(signal.getData().get(), storage);
+    EXPECT_EQ(other.getData().get(), storage);
+    EXPECT_EQ(signal.getData().use_count(), 1);
+    EXPECT_EQ(signal.getData()->getLength(), 50);
+
+    Signal none;
+    none.setSizeForOverwrite(2, 8);
+    EXPECT_EQ(none.getNumChannels(), 2);
+    EXPECT_NE(none.getData(), nullptr);
+    EXPECT_THROW(none.setSizeForOverwrite(-1, 8), std::invalid_argument);
+}
+
 TEST(Signal, IsEmptyTestsStorageAndLengthOnly)
 {
     EXPECT_TRUE(Signal().isEmpty());
