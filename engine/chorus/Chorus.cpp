@@ -3,6 +3,7 @@
 #include "engine/chorus/ChorusModulator.h"
 #include "engine/chorus/ChorusVoice.h"
 #include "engine/chorus/ChorusVoiceDecorrelator.h"
+#include "engine/core/MathHelpers.h"
 #include "engine/dsp/Generators.h"
 #include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
@@ -13,10 +14,6 @@
 #include <cmath>
 #include <stdexcept>
 #include <utility>
-
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#endif
 
 namespace velk::audio
 {
@@ -38,23 +35,6 @@ constexpr int indexOf(Index index)
 int responseLengthFor(double sampleRate)
 {
     return static_cast<int>(static_cast<double>(Chorus::responseSeconds) * sampleRate);
-}
-
-float decibelsToGain(float decibels)
-{
-    return static_cast<float>(std::pow(10.0, static_cast<double>(decibels) / 20.0));
-}
-
-/** destination = sqrt(source), count samples (source >= 0). */
-void squareRoots(const float* source, float* destination, int count)
-{
-    int i = 0;
-#if defined(__SSE__) || defined(_M_X64)
-    for (; i + 4 <= count; i += 4)
-        _mm_storeu_ps(destination + i, _mm_sqrt_ps(_mm_loadu_ps(source + i)));
-#endif
-    for (; i < count; ++i)
-        destination[i] = std::sqrt(source[i]);
 }
 
 /** a = a (1 - ramp) + b ramp, count samples. */
@@ -379,7 +359,7 @@ void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Si
         for (int channel = 0; channel < channels; ++channel)
         {
             float* gain = amplitude.getWritePointer(channel);
-            squareRoots(gain, gain, n);
+            throwIfError(kernels::squareRoot(gain, gain, n));
             if (gains == Gains::keep)
             {
                 copySamples(gain, kept.getWritePointer(channel), n);

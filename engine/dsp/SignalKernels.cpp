@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace velk::audio::kernels
 {
 
@@ -268,12 +272,18 @@ KernelStatus squareRoot(const float* source, float* destination, int count)
 {
     if (const auto status = checkRows(count, source, destination); status != KernelStatus::ok)
         return status;
+    // The sign scan comes first (the call may be in place) and the roots run four at a time:
+    // std::sqrt's errno handling keeps the compiler from vectorising a plain loop.
     bool negative = false;
     for (int i = 0; i < count; ++i)
-    {
-        negative = negative || source[i] < 0.0f;
+        negative |= source[i] < 0.0f;
+    int i = 0;
+#if defined(__SSE__) || defined(_M_X64)
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_ps(destination + i, _mm_sqrt_ps(_mm_loadu_ps(source + i)));
+#endif
+    for (; i < count; ++i)
         destination[i] = std::sqrt(source[i]);
-    }
     return negative ? KernelStatus::negativeSquareRoot : KernelStatus::ok;
 }
 

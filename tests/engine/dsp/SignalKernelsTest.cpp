@@ -247,6 +247,19 @@ TEST(SignalKernels, ElementWiseUnaryOperations)
     EXPECT_EQ(kernels::squareRoot(row.data(), result.data(), 5), KernelStatus::negativeSquareRoot);
     EXPECT_TRUE(std::isnan(result[0]));
     EXPECT_EQ(result[4], 2.0f);
+    // In place over full groups of four and a tail, a negative element only in the last group:
+    // every root equals std::sqrt's and the sign is seen before it is overwritten.
+    std::vector<float> inPlace{2.0f, 3.0f, 5.0f, 7.0f, 0.1f, 1e-30f, 1e30f, -9.0f, 11.0f, 13.0f, 0.3f};
+    const std::vector<float> original = inPlace;
+    EXPECT_EQ(kernels::squareRoot(inPlace.data(), inPlace.data(), 11), KernelStatus::negativeSquareRoot);
+    for (std::size_t i = 0; i < original.size(); ++i)
+    {
+        if (original[i] >= 0.0f)
+        {
+            EXPECT_EQ(inPlace[i], std::sqrt(original[i])) << i;
+        }
+    }
+    EXPECT_TRUE(std::isnan(inPlace[7]));
 
     for (const int length : {1, 4, 5})
     {
