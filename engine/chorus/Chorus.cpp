@@ -5,7 +5,6 @@
 #include "engine/chorus/ChorusVoiceDecorrelator.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/dsp/Generators.h"
-#include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/dsp/SignalKernels.h"
@@ -114,11 +113,7 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
                 fresh[static_cast<std::size_t>(voice)].init(output, responseSeconds, decorrelatorSlope,
                                                             voice);
         }
-        const kernels::RealFftPlan* plan = nullptr;
-        for (int size = FirFilter::headLength; size <= blockSize && size <= (1 << 29); size *= 2)
-            throwIfError(kernels::planRealFft(2 * size, plan));
-        for (const int size : FirFilter::schedulePartitions(responseLength))
-            throwIfError(kernels::planRealFft(2 * size, plan));
+        FirFilter::planTransforms(blockSize, responseLength);
         const int bins = fresh.empty() ? current.getNumBins() : fresh.front().getNumBins();
         bands.magnitude(getPostEqSettings(), bins, rate); // designs the bands for the new rate
     }

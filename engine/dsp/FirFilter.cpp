@@ -248,14 +248,19 @@ FirFilter::PartitionPointer FirFilter::makePartition(int size, int offset) const
     return std::allocate_shared<Partition>(PoolAllocator<Partition>(), numOutputs, channels, size, offset);
 }
 
+void FirFilter::planTransforms(int maximumBlockSize, int responseLength)
+{
+    const kernels::RealFftPlan* plan = nullptr;
+    for (int size = headLength; size <= maximumBlockSize && size <= (1 << 29); size *= 2)
+        throwIfError(kernels::planRealFft(2 * size, plan));
+    for (const int size : schedulePartitions(responseLength))
+        throwIfError(kernels::planRealFft(2 * size, plan));
+}
+
 void FirFilter::prepare(int maximumBlockSize)
 {
     lastBlockSize = -1; // the next block looks for a block partition again
-    for (int size = headLength; size <= maximumBlockSize && size <= (1 << 29); size *= 2)
-    {
-        const kernels::RealFftPlan* plan = nullptr;
-        throwIfError(kernels::planRealFft(2 * size, plan));
-    }
+    planTransforms(maximumBlockSize, 0);
     if (maximumBlockSize > 0)
         growHistory(maximumBlockSize);
 }

@@ -45,6 +45,12 @@ public:
         during preparation (locks and allocates); the responses and running state stay. */
     void prepare(int maximumBlockSize);
 
+    /** Plans the FFT sizes a filter prepared for maximumBlockSize uses for its block partitions
+        (as prepare) and, for responses of responseLength taps, for its response partitions. The
+        plans are shared by the process; call it where planning may wait, never on the audio
+        thread. */
+    static void planTransforms(int maximumBlockSize, int responseLength);
+
     /** One response per output, all of the same channel count and length (at least 1 each;
         std::invalid_argument otherwise). A different number of responses or channels than before
         restarts the filter from silence; otherwise the running state stays and the outputs use
