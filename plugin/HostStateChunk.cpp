@@ -17,92 +17,64 @@ namespace velk
 namespace
 {
 
+/** Bytes of one parameter record (int32 index, float value) and the least bytes of a custom
+    entry (its two int32 lengths). */
 constexpr int64_t recordBytes = 8;
+constexpr int64_t minimumEntryBytes = 8;
 
-/** Reads an int32 length of 0 up to the remaining bytes. */
-std::optional<int32_t> readLength(files::BinaryInputStream& stream)
+bool checkParameterRecords(files::LittleEndianReader& reader)
 {
-    int32_t length = 0;
-    if (!files::LittleEndianReader(stream).readLength(length))
-        return std::nullopt;
-    return length;
-}
-
-std::optional<uint64_t> readUInt64(files::BinaryInputStream& stream)
-{
-    uint64_t value = 0;
-    if (!files::LittleEndianReader(stream).readUInt64(value))
-        return std::nullopt;
-    return value;
-}
-
-int64_t remainingBytes(files::BinaryInputStream& stream)
-{
-    return files::LittleEndianReader(stream).remaining();
-}
-
-bool skip(files::BinaryInputStream& stream, int64_t count)
-{
-    return files::LittleEndianReader(stream).skip(count);
-}
-
-bool checkParameterRecords(files::BinaryInputStream& stream)
-{
-    const std::optional<int32_t> count = HostStateChunk::readInt32(stream);
-    if (!count.has_value() || *count < 0 || *count > remainingBytes(stream) / recordBytes)
+    int32_t count = 0;
+    if (!reader.readInt32(count) || count < 0 || count > reader.remaining() / recordBytes)
         return false;
-    for (int32_t i = 0; i < *count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        const std::optional<uint64_t> record = readUInt64(stream);
-        if (!record.has_value())
-            return false;
-        const auto bits = static_cast<uint32_t>(*record >> 32);
+        int32_t index = 0;
         float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof(value));
-        if (!std::isfinite(value))
+        if (!reader.readInt32(index) || !reader.readFloat(value) || !std::isfinite(value))
             return false;
     }
     return true;
 }
 
-bool checkCustomPart(files::BinaryInputStream& stream)
+bool checkCustomPart(files::LittleEndianReader& reader)
 {
+    files::BinaryInputStream& stream = reader.getStream();
     const int64_t start = stream.getPosition();
-    if (remainingBytes(stream) == 0)
+    if (reader.remaining() == 0)
         return true;
-    const std::optional<uint64_t> identifier = readUInt64(stream);
-    if (!identifier.has_value() || *identifier != audio::BaseAudioProcessor::customDataIdentifier)
+    uint64_t identifier = 0;
+    if (!reader.readUInt64(identifier) || identifier != audio::BaseAudioProcessor::customDataIdentifier)
         return stream.seek(start);
 
-    const std::optional<int32_t> count = HostStateChunk::readInt32(stream);
-    // Every entry holds at least its two lengths.
-    if (!count.has_value() || *count < 0 || *count > remainingBytes(stream) / 8)
+    int32_t count = 0;
+    if (!reader.readInt32(count) || count < 0 || count > reader.remaining() / minimumEntryBytes)
         return false;
-    for (int32_t i = 0; i < *count; ++i)
+    for (int32_t i = 0; i < count; ++i)
     {
-        const std::optional<int32_t> keyLength = readLength(stream);
-        if (!keyLength.has_value() || !skip(stream, *keyLength))
+        int32_t keyLength = 0;
+        if (!reader.readLength(keyLength) || !reader.skip(keyLength))
             return false;
-        const std::optional<int32_t> dataLength = readLength(stream);
-        if (!dataLength.has_value() || !skip(stream, *dataLength))
+        int32_t dataLength = 0;
+        if (!reader.readLength(dataLength) || !reader.skip(dataLength))
             return false;
     }
     return true;
 }
 
 /** The name of a record with PresetNameTag, after the tag. */
-std::optional<juce::String> readUtf8Name(files::BinaryInputStream& stream)
+std::optional<juce::String> readUtf8Name(files::LittleEndianReader& reader)
 {
-    const std::optional<int32_t> length = readLength(stream);
-    if (!length.has_value())
+    int32_t length = 0;
+    if (!reader.readLength(length))
         return std::nullopt;
-    std::vector<char> bytes(static_cast<size_t>(*length) + 1, '\0');
-    if (stream.read(bytes.data(), *length) != *length)
+    std::vector<char> bytes(static_cast<size_t>(length) + 1, '\0');
+    if (!reader.readBytes(bytes.data(), length))
         return std::nullopt;
-    if (std::memchr(bytes.data(), 0, static_cast<size_t>(*length)) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(bytes.data(), *length))
+    if (std::memchr(bytes.data(), 0, static_cast<size_t>(length)) != nullptr ||
+        !juce::CharPointer_UTF8::isValidString(bytes.data(), length))
         return std::nullopt;
-    return juce::String::fromUTF8(bytes.data(), *length);
+    return juce::String::fromUTF8(bytes.data(), length);
 }
 
 /** The name of a record with LegacyPresetNameTag, after the tag: bytes up to a zero byte or the
@@ -155,32 +127,38 @@ bool HostStateChunk::write(const std::shared_ptr<files::MemoryStream>& stream,
     return true;
 }
 
-std::optional<int32_t> HostStateChunk::readInt32(files::BinaryInputStream& stream)
+std::optional<int32_t> HostStateChunk::readHeader(files::BinaryInputStream& stream, int32_t pluginCode)
 {
-    int32_t value = 0;
-    if (!files::LittleEndianReader(stream).readInt32(value))
+    files::LittleEndianReader reader(stream);
+    int32_t chunkMagic = 0;
+    int32_t chunkPluginCode = 0;
+    int32_t versionNumber = 0;
+    if (!reader.readInt32(chunkMagic) || chunkMagic != magic || !reader.readInt32(chunkPluginCode) ||
+        chunkPluginCode != pluginCode || !reader.readInt32(versionNumber))
         return std::nullopt;
-    return value;
+    return versionNumber;
 }
 
 std::optional<HostStateChunk::Contents> HostStateChunk::check(files::BinaryInputStream& stream,
                                                               bool withCustomData)
 {
+    files::LittleEndianReader reader(stream);
     Contents contents;
     contents.stateStart = stream.getPosition();
-    if (!checkParameterRecords(stream))
+    if (!checkParameterRecords(reader))
         return std::nullopt;
-    if (withCustomData && !checkCustomPart(stream))
+    if (withCustomData && !checkCustomPart(reader))
         return std::nullopt;
     contents.stateEnd = stream.getPosition();
     contents.recordEnd = contents.stateEnd;
 
-    if (remainingBytes(stream) < 8)
+    uint64_t tagBits = 0;
+    if (reader.remaining() < 8 || !reader.readUInt64(tagBits))
         return contents;
-    const auto tag = static_cast<int64_t>(readUInt64(stream).value_or(0));
+    const auto tag = static_cast<int64_t>(tagBits);
     if (tag == PresetNameTag)
     {
-        contents.presetName = readUtf8Name(stream);
+        contents.presetName = readUtf8Name(reader);
         if (!contents.presetName.has_value())
             return std::nullopt;
     }

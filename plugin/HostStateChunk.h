@@ -59,8 +59,9 @@ public:
                       audio::BaseAudioProcessor& processor, int32_t pluginCode, int32_t versionNumber,
                       const juce::String& presetName);
 
-    /** Reads the int32 at the stream's position; nullopt when fewer than 4 bytes remain. */
-    static std::optional<int32_t> readInt32(files::BinaryInputStream& stream);
+    /** Reads the header write puts in front of the state block and returns its version number;
+        nullopt when the stream ends early or the magic or the plug-in code differ. */
+    static std::optional<int32_t> readHeader(files::BinaryInputStream& stream, int32_t pluginCode);
 
     /** Checks a state block (the form BaseAudioProcessor::saveState writes, with the custom part
         when withCustomData) and the name record behind it, from the stream's position, applying

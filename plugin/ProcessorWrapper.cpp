@@ -441,11 +441,7 @@ bool ProcessorWrapper::readState(juce::InputStream& in)
     const std::shared_ptr<files::MemoryStream> stream =
         SnapshotRecords::streamOf(bytes.getData(), bytes.getSize());
 
-    if (HostStateChunk::readInt32(*stream) != HostStateChunk::magic)
-        return false;
-    if (HostStateChunk::readInt32(*stream) != pluginCode)
-        return false;
-    const std::optional<int32_t> chunkVersion = HostStateChunk::readInt32(*stream);
+    const std::optional<int32_t> chunkVersion = HostStateChunk::readHeader(*stream, pluginCode);
     if (!chunkVersion.has_value())
         return false;
     return restoreState(stream, *chunkVersion);
