@@ -6,12 +6,12 @@
 #include <memory>
 
 /** The product's plug-in: the processor wrapper over the product processor, with the stereo buses
-    "Input" and "Output", the names "Choralis" and the version "1.3.1". */
+    "Input" and "Output", the names "Choralis" and the version the build configures ("1.3.1"). */
 class ChoralisWrapper : public velk::ProcessorWrapper
 {
 public:
     static constexpr const char* nameText = "Choralis";
-    static constexpr const char* versionText = "1.3.1";
+    static constexpr const char* versionText = JucePlugin_VersionString;
 
     explicit ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor);
 

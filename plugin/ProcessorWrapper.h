@@ -199,7 +199,7 @@ private:
     SharedEditorTheme::Reference themeReference;
     std::unique_ptr<juce::PropertiesFile> settingsFile;
     juce::String productName;
-    int32_t pluginCode = 0x43485253; // 'CHRS'
+    int32_t pluginCode = JucePlugin_PluginCode; // 'CHRS', as the build configures it
     juce::String pluginName;
     int32_t majorVersion = 0;
     juce::String version;
