@@ -172,7 +172,6 @@ void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bo
         if (latency != queueLatency)
         {
             queueLatency = latency;
-            outputQueue.clear();
             processor->reset();
             restartOutputQueue();
         }
@@ -231,12 +230,8 @@ audio::Signal ProcessorWrapper::evenOut(const audio::Signal& result, int samples
         return result; // writeOutput pads a short result with silence
 
     outputQueue.push(result);
-    if (outputQueue.getAvailable() >= samples && outputQueue.getNumChannels() > 0)
-    {
-        audio::Signal delayed(outputQueue.getNumChannels(), samples);
-        outputQueue.read(delayed);
-        return delayed;
-    }
+    if (outputQueue.getAvailable() >= samples)
+        return outputQueue.pop(samples); // empty while the queue has no channels
     return {};
 }
 

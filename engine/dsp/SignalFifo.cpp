@@ -100,16 +100,8 @@ void SignalFifo::consume(int64_t count)
 
 void SignalFifo::skip(int count)
 {
-    if (count <= 0)
-        return;
-    if (count >= available)
-    {
-        blocks.clear();
-        available = 0;
-        readOffset = 0;
-        return;
-    }
-    consume(count);
+    if (count > 0)
+        consume(std::min<int64_t>(count, available));
 }
 
 void SignalFifo::clear()
