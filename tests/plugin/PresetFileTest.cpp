@@ -460,10 +460,12 @@ TEST(PresetFile, SubclassesKeepCustomDataExcludeParametersAndReadPresets)
     EXPECT_EQ(product.describeCustomData(),
               (std::vector<std::string>{"Curve:" + std::string("\x01\x02\0\xff", 4), "Empty:"}));
 
-    // Snapshots carry the custom data too.
+    // Snapshots carry the custom data too: in the state block and in their own record.
     product.pushUndoSnapshot();
     product.customData = {{"Other", bytesStream("x")}};
+    const int handOvers = product.customDataCalls;
     product.undo();
+    EXPECT_EQ(product.customDataCalls, handOvers + 2);
     EXPECT_EQ(product.describeCustomData(),
               (std::vector<std::string>{"Curve:" + std::string("\x01\x02\0\xff", 4), "Empty:"}));
 
