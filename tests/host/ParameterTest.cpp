@@ -1,6 +1,7 @@
 // The chorus's 31 parameters as a host sees them through VST3: names, units, ranges (through the
 // texts of the range's ends), defaults, step counts and text round trips.
 
+#include "ChorusParameterRows.h"
 #include "host/HostTest.h"
 
 #include <charconv>
@@ -10,62 +11,30 @@
 namespace
 {
 
-struct ParameterRow
-{
-    const char* name;
-    const char* unit;
-    bool isSwitch;
-    float minimum;
-    float maximum;
-    float defaultValue;
-    int decimals;
-    int steps; // 0: continuous
-};
-
 constexpr int continuous = 0;
 
-// In host order.
-const ParameterRow parameterTable[] = {
-    {"VoiceCount", "", false, 1, 6, 4, 0, 6},
-    {"DryLevel", "dB", false, -48, 18, 0, 1, continuous},
-    {"EffectLevel", "dB", false, -48, 18, 0, 1, continuous},
-    {"FrequencyModulationRate", "Hz", false, 0.5f, 10, 1, 2, continuous},
-    {"FrequencyModulationDepth", "%", false, 0, 100, 20, 1, continuous},
-    {"AmplitudeModulationRate", "Hz", false, 0.5f, 10, 1, 2, continuous},
-    {"AmplitudeModulationDepth", "%", false, 0, 100, 50, 1, continuous},
-    {"PreDelay", "ms", false, 0, 500, 0, 1, continuous},
-    {"StereoSpread", "%", false, 0, 100, 100, 1, continuous},
-    {"EqualizerEnabled", "", true, 0, 1, 0, 0, 2},
-    {"PostHighPassCutOff", "Hz", false, 20, 20000, 20, 1, continuous},
-    {"PostHighPassSlope", "dB/oct.", false, 3, 48, 12, 1, continuous},
-    {"PostLowShelfCutOff", "Hz", false, 20, 20000, 200, 1, continuous},
-    {"PostLowShelfGain", "dB", false, -12, 12, 0, 1, continuous},
-    {"PostLowShelfSlope", "dB/oct.", false, 3, 48, 12, 1, continuous},
-    {"PostHighShelfCutOff", "Hz", false, 20, 20000, 2000, 1, continuous},
-    {"PostHighShelfGain", "dB", false, -12, 12, 0, 1, continuous},
-    {"PostHighShelfSlope", "dB/oct.", false, 3, 48, 12, 1, continuous},
-    {"PostLowPassCutOff", "Hz", false, 20, 20000, 16000, 1, continuous},
-    {"PostLowPassSlope", "dB/oct.", false, 3, 48, 12, 1, continuous},
-    {"BypassDry", "", true, 0, 1, 0, 0, 2},
-    {"BypassEffect", "", true, 0, 1, 0, 0, 2},
-    {"EnableHighPass", "", true, 0, 1, 1, 0, 2},
-    {"EnableLowShelf", "", true, 0, 1, 1, 0, 2},
-    {"EnablePeak", "", true, 0, 1, 0, 0, 2},
-    {"EnableHighShelf", "", true, 0, 1, 1, 0, 2},
-    {"EnableLowPass", "", true, 0, 1, 1, 0, 2},
-    {"PostPeakFrequency", "Hz", false, 20, 20000, 500, 1, continuous},
-    {"PostPeakGain", "dB", false, -12, 12, 0, 1, continuous},
-    {"PostBandWidth", "oct.", false, 0.01f, 8, 1, 2, continuous},
-    {"PostPeakSlope", "dB/oct.", false, 3, 48, 12, 1, continuous},
-};
+/** The step count a host sees: every value of an integer range, two for a switch. */
+int stepsOf(const ChorusParameterRow& row)
+{
+    switch (row.type)
+    {
+    case ChorusParameterRow::integer:
+        return static_cast<int>(row.maximum - row.minimum) + 1;
+    case ChorusParameterRow::boolean:
+        return 2;
+    case ChorusParameterRow::floating:
+        break;
+    }
+    return continuous;
+}
 
 constexpr int productParameterCount = 31;
 
 /** The plug-in's text for a plain value: the value with the parameter's decimals, a blank and the
     unit; "Off" or "On" for a switch. */
-juce::String valueText(const ParameterRow& row, float value)
+juce::String valueText(const ChorusParameterRow& row, float value)
 {
-    if (row.isSwitch)
+    if (row.type == ChorusParameterRow::boolean)
         return value >= 0.5f ? "On" : "Off";
     char digits[64];
     const auto end =
@@ -73,7 +42,7 @@ juce::String valueText(const ParameterRow& row, float value)
     return juce::String(digits, static_cast<size_t>(end - digits)) + " " + row.unit;
 }
 
-float normalised(const ParameterRow& row, float value)
+float normalised(const ChorusParameterRow& row, float value)
 {
     return (value - row.minimum) / (row.maximum - row.minimum);
 }
@@ -97,17 +66,19 @@ TEST_F(Parameters, HostSeesTheChorusParametersThenTheFrameworksOwn)
         EXPECT_EQ(parameters[productParameterCount + 1]->getName(100), "Program");
     }
 
+    ASSERT_EQ(chorusParameterTable().size(), static_cast<std::size_t>(productParameterCount));
     for (int i = 0; i < productParameterCount; ++i)
     {
-        const auto& row = parameterTable[i];
+        const ChorusParameterRow& row = chorusParameterTable()[static_cast<std::size_t>(i)];
         const auto* parameter = parameters[i];
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(parameter->getName(100), row.name);
+        SCOPED_TRACE(row.id);
+        EXPECT_EQ(parameter->getName(100), row.id);
         EXPECT_EQ(parameter->getLabel(), row.unit);
         EXPECT_TRUE(parameter->isAutomatable());
-        EXPECT_EQ(parameter->getNumSteps(),
-                  row.steps == continuous ? juce::AudioProcessor::getDefaultNumParameterSteps() : row.steps);
-        EXPECT_EQ(parameter->isDiscrete(), row.steps != continuous);
+        EXPECT_EQ(parameter->getNumSteps(), stepsOf(row) == continuous
+                                                ? juce::AudioProcessor::getDefaultNumParameterSteps()
+                                                : stepsOf(row));
+        EXPECT_EQ(parameter->isDiscrete(), stepsOf(row) != continuous);
 
         // The range shows in the texts of its ends; the default in the default value and its text.
         EXPECT_EQ(parameter->getText(0.0f, 100), valueText(row, row.minimum));
@@ -125,11 +96,12 @@ TEST_F(Parameters, TextsRoundTripThroughThePlugin)
     const auto& parameters = plugin->getInstance().getParameters();
     ASSERT_GE(parameters.size(), productParameterCount);
 
+    ASSERT_EQ(chorusParameterTable().size(), static_cast<std::size_t>(productParameterCount));
     for (int i = 0; i < productParameterCount; ++i)
     {
-        const auto& row = parameterTable[i];
+        const ChorusParameterRow& row = chorusParameterTable()[static_cast<std::size_t>(i)];
         const auto* parameter = parameters[i];
-        SCOPED_TRACE(row.name);
+        SCOPED_TRACE(row.id);
         // A text is exact to half a unit of its last decimal.
         const float tolerance =
             0.5f * std::pow(10.0f, static_cast<float>(-row.decimals)) / (row.maximum - row.minimum);

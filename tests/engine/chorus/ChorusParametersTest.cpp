@@ -1,6 +1,7 @@
 #include "engine/chorus/Chorus.h"
 #include "engine/files/MemoryStream.h"
 
+#include "ChorusParameterRows.h"
 #include "engine/chorus/ChorusTestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -14,66 +15,22 @@ namespace
 using namespace velk::audio;
 using namespace velk::audio::chorustest;
 
-struct ParameterRow
-{
-    int index;
-    const char* id;
-    const char* unit;
-    bool discrete;
-    float minimum;
-    float maximum;
-    float defaultValue;
-    int decimals;
-};
-
-// The stored format: hosts, states and presets address the parameters by index and ID.
-const ParameterRow goldenTable[] = {
-    {0, "VoiceCount", "", true, 1, 6, 4, 0},
-    {1, "DryLevel", "dB", false, -48, 18, 0, 1},
-    {2, "EffectLevel", "dB", false, -48, 18, 0, 1},
-    {3, "FrequencyModulationRate", "Hz", false, 0.5f, 10, 1, 2},
-    {4, "FrequencyModulationDepth", "%", false, 0, 100, 20, 1},
-    {5, "AmplitudeModulationRate", "Hz", false, 0.5f, 10, 1, 2},
-    {6, "AmplitudeModulationDepth", "%", false, 0, 100, 50, 1},
-    {7, "PreDelay", "ms", false, 0, 500, 0, 1},
-    {8, "StereoSpread", "%", false, 0, 100, 100, 1},
-    {9, "EqualizerEnabled", "", true, 0, 1, 0, 0},
-    {10, "PostHighPassCutOff", "Hz", false, 20, 20000, 20, 1},
-    {11, "PostHighPassSlope", "dB/oct.", false, 3, 48, 12, 1},
-    {12, "PostLowShelfCutOff", "Hz", false, 20, 20000, 200, 1},
-    {13, "PostLowShelfGain", "dB", false, -12, 12, 0, 1},
-    {14, "PostLowShelfSlope", "dB/oct.", false, 3, 48, 12, 1},
-    {15, "PostHighShelfCutOff", "Hz", false, 20, 20000, 2000, 1},
-    {16, "PostHighShelfGain", "dB", false, -12, 12, 0, 1},
-    {17, "PostHighShelfSlope", "dB/oct.", false, 3, 48, 12, 1},
-    {18, "PostLowPassCutOff", "Hz", false, 20, 20000, 16000, 1},
-    {19, "PostLowPassSlope", "dB/oct.", false, 3, 48, 12, 1},
-    {20, "BypassDry", "", true, 0, 1, 0, 0},
-    {21, "BypassEffect", "", true, 0, 1, 0, 0},
-    {22, "EnableHighPass", "", true, 0, 1, 1, 0},
-    {23, "EnableLowShelf", "", true, 0, 1, 1, 0},
-    {24, "EnablePeak", "", true, 0, 1, 0, 0},
-    {25, "EnableHighShelf", "", true, 0, 1, 1, 0},
-    {26, "EnableLowPass", "", true, 0, 1, 1, 0},
-    {27, "PostPeakFrequency", "Hz", false, 20, 20000, 500, 1},
-    {28, "PostPeakGain", "dB", false, -12, 12, 0, 1},
-    {29, "PostBandWidth", "oct.", false, 0.01f, 8, 1, 2},
-    {30, "PostPeakSlope", "dB/oct.", false, 3, 48, 12, 1},
-};
-
 TEST(ChorusParameters, TheTableIsTheGoldenList)
 {
     Chorus chorus;
     ASSERT_EQ(chorus.getNumParameters(), 31);
-    for (const auto& row : goldenTable)
+    const auto& table = chorusParameterTable();
+    ASSERT_EQ(table.size(), 31u);
+    for (int index = 0; index < static_cast<int>(table.size()); ++index)
     {
+        const ChorusParameterRow& row = table[static_cast<std::size_t>(index)];
         SCOPED_TRACE(row.id);
-        ASSERT_TRUE(chorus.hasParameter(row.index));
-        const auto descriptor = chorus.getParameterDescriptor(row.index);
+        ASSERT_TRUE(chorus.hasParameter(index));
+        const auto descriptor = chorus.getParameterDescriptor(index);
         EXPECT_TRUE(descriptor.valid);
         EXPECT_EQ(descriptor.name, row.id);
         EXPECT_EQ(descriptor.unit, row.unit);
-        EXPECT_EQ(descriptor.discrete, row.discrete);
+        EXPECT_EQ(descriptor.discrete, row.isDiscrete());
         EXPECT_EQ(descriptor.minimum, row.minimum);
         EXPECT_EQ(descriptor.maximum, row.maximum);
         EXPECT_EQ(descriptor.defaultValue, row.defaultValue);
@@ -81,7 +38,7 @@ TEST(ChorusParameters, TheTableIsTheGoldenList)
         EXPECT_EQ(descriptor.valueMapping, 0);
         EXPECT_FALSE(descriptor.meta);
         EXPECT_TRUE(descriptor.automatable);
-        EXPECT_EQ(chorus.getParameterValue(row.index), row.defaultValue);
+        EXPECT_EQ(chorus.getParameterValue(index), row.defaultValue);
     }
     EXPECT_FALSE(chorus.hasParameter(31));
     EXPECT_FALSE(chorus.getParameterDescriptor(31).valid);
@@ -133,12 +90,14 @@ TEST(ChorusParameters, ValuesAreConvertedLimitedAndPrinted)
 TEST(ChorusParameters, TheStateRestoresEveryParameter)
 {
     Chorus source;
-    for (const auto& row : goldenTable)
+    const auto& table = chorusParameterTable();
+    for (int index = 0; index < static_cast<int>(table.size()); ++index)
     {
+        const ChorusParameterRow& row = table[static_cast<std::size_t>(index)];
         // A value away from the default, inside the range and exact at the row's decimals.
-        const float value = row.discrete ? row.maximum - row.defaultValue + row.minimum
-                                         : row.minimum + (row.maximum - row.minimum) * 0.25f;
-        source.setParameterValue(row.index, value, nullptr, false);
+        const float value = row.isDiscrete() ? row.maximum - row.defaultValue + row.minimum
+                                             : row.minimum + (row.maximum - row.minimum) * 0.25f;
+        source.setParameterValue(index, value, nullptr, false);
     }
     auto stream = std::make_shared<velk::files::MemoryStream>();
     ASSERT_TRUE(source.saveState(stream));
@@ -147,10 +106,11 @@ TEST(ChorusParameters, TheStateRestoresEveryParameter)
     Chorus target;
     stream->seek(0);
     ASSERT_TRUE(target.loadState(stream));
-    for (const auto& row : goldenTable)
+    for (int index = 0; index < static_cast<int>(table.size()); ++index)
     {
-        EXPECT_EQ(target.getParameterValue(row.index), source.getParameterValue(row.index)) << row.id;
-        EXPECT_NE(target.getParameterValue(row.index), row.defaultValue) << row.id;
+        const ChorusParameterRow& row = table[static_cast<std::size_t>(index)];
+        EXPECT_EQ(target.getParameterValue(index), source.getParameterValue(index)) << row.id;
+        EXPECT_NE(target.getParameterValue(index), row.defaultValue) << row.id;
     }
 }
 
