@@ -246,12 +246,14 @@ Signal SampleRateConversion::filterQueued(double step)
     // An output sample is due when the filter window of the sample after it is queued as well
     // (its position at most queued - L - 1).
     const Position start{0, readPosition};
+    Position end = start; // the read position after the last output sample due
     int count = 0;
     for (Position next = start; count < maximumLength; ++count)
     {
         next.advance(step);
         if (!next.isWithin(limit))
             break;
+        end = next;
     }
     if (count == 0)
         return {};
@@ -266,12 +268,11 @@ Signal SampleRateConversion::filterQueued(double step)
     // Every channel replays the same positions, so all channels use the same phases.
     const int phases = phaseCountMinus1 + 1;
     const bool interpolate = linearInterpolation.getTypedValue();
-    Position position = start;
     for (int channel = 0; channel < usedChannels; ++channel)
     {
         const double* row = x.getReadPointer(channel);
         double* out = y.getWritePointer(channel);
-        position = start;
+        Position position = start;
         for (int i = 0; i < count; ++i)
         {
             const double fine = position.fraction * phases;
@@ -290,12 +291,9 @@ Signal SampleRateConversion::filterQueued(double step)
             position.advance(step);
         }
     }
-    if (usedChannels == 0)
-        for (int i = 0; i < count; ++i)
-            position.advance(step);
 
-    queue.skip(static_cast<int>(position.whole));
-    readPosition = position.fraction;
+    queue.skip(static_cast<int>(end.whole));
+    readPosition = end.fraction;
     return toSignal(y);
 }
 
