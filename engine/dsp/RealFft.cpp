@@ -1,5 +1,7 @@
 #include "engine/dsp/RealFft.h"
 
+#include "engine/core/MathHelpers.h"
+
 #include <stdexcept>
 
 namespace velk::audio
@@ -29,9 +31,7 @@ void RealFft::init(int newSize)
     work = static_cast<kernels::Complex*>(kernels::allocateAligned(getWorkBytes(newSize)));
     plan = found;
     size = newSize;
-    order = 0;
-    while ((size >> order) > 1)
-        ++order;
+    order = integerLog2(size);
 }
 
 void RealFft::free() noexcept

@@ -1,5 +1,7 @@
 #include "engine/dsp/RealFftKernels.h"
 
+#include "engine/core/MathHelpers.h"
+
 #include <fftw3.h>
 
 #include <array>
@@ -42,9 +44,7 @@ int getOrder(int size) noexcept
 {
     if (size < 2 || (size & (size - 1)) != 0)
         return -1;
-    int order = 0;
-    while ((1 << order) < size)
-        ++order;
+    const int order = integerLog2(size);
     return order <= maximumOrder ? order : -1;
 }
 
