@@ -185,7 +185,9 @@ void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bo
             return;
         }
 
-        const audio::Signal result = runProcessor(buffer, bypassed);
+        const audio::Signal result =
+            getBusCount(true) > 1 ? runBuses(buffer, bypassed)
+                                  : processor->process(copyBus(buffer, firstInput, inputChannels), bypassed);
         writeOutput(buffer, evenOut(result, samples));
     }
     catch (const std::exception& error)
@@ -200,28 +202,20 @@ void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bo
     }
 }
 
-audio::Signal ProcessorWrapper::runProcessor(const juce::AudioBuffer<float>& buffer, bool bypassed)
+audio::Signal ProcessorWrapper::runBuses(const juce::AudioBuffer<float>& buffer, bool bypassed)
 {
-    const int buses = getBusCount(true);
-    if (buses > 1)
+    std::vector<audio::Signal> inputs;
+    for (int bus = 0; bus < getBusCount(true); ++bus)
     {
-        std::vector<audio::Signal> inputs;
-        for (int bus = 0; bus < buses; ++bus)
-        {
-            const int channels = getChannelCountOfBus(true, bus);
-            const int first = getChannelIndexInProcessBlockBuffer(true, bus, 0);
-            if (first + channels > buffer.getNumChannels())
-                throw std::out_of_range("Input bus outside the host buffer");
-            inputs.push_back(copyBus(buffer, first, channels));
-        }
-        std::vector<audio::Signal> outputs;
-        processor->processBuses(inputs, outputs, bypassed);
-        return outputs.empty() ? audio::Signal() : outputs.front();
+        const int channels = getChannelCountOfBus(true, bus);
+        const int first = getChannelIndexInProcessBlockBuffer(true, bus, 0);
+        if (first + channels > buffer.getNumChannels())
+            throw std::out_of_range("Input bus outside the host buffer");
+        inputs.push_back(copyBus(buffer, first, channels));
     }
-
-    const int channels = buses > 0 ? getChannelCountOfBus(true, 0) : 0;
-    const int first = buses > 0 ? getChannelIndexInProcessBlockBuffer(true, 0, 0) : 0;
-    return processor->process(copyBus(buffer, first, channels), bypassed);
+    std::vector<audio::Signal> outputs;
+    processor->processBuses(inputs, outputs, bypassed);
+    return outputs.empty() ? audio::Signal() : outputs.front();
 }
 
 audio::Signal ProcessorWrapper::evenOut(const audio::Signal& result, int samples)

@@ -188,7 +188,8 @@ public:
 private:
     /** The routine of processBlock and processBlockBypassed. */
     void processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed);
-    audio::Signal runProcessor(const juce::AudioBuffer<float>& buffer, bool bypassed);
+    /** Every input bus through the processor's processBuses; the first output. */
+    audio::Signal runBuses(const juce::AudioBuffer<float>& buffer, bool bypassed);
     audio::Signal evenOut(const audio::Signal& result, int samples);
     void writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const;
     void restartOutputQueue();
