@@ -582,7 +582,7 @@ void ProcessorWrapper::initialiseLanguage()
     {
         juce::StringArray names{juce::String(processor->getName())};
         if (processor->holdsString(pluginNameKey))
-            names.add(juce::String(processor->getString(pluginNameKey)));
+            names.addIfNotAlreadyThere(juce::String(processor->getString(pluginNameKey)));
         localisationFile = installInterfaceLanguage(*settingsFile, names);
         startLanguage = getApplicationSettings()->getUILanguage(interfaceLanguageKey);
     }
