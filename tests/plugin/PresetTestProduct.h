@@ -6,6 +6,7 @@
 #include "engine/processors/TypedProcessorParameter.h"
 #include "plugin/PlatformFolders.h"
 #include "plugin/ProcessorSettingsManager.h"
+#include "plugin/TemporaryFolder.h"
 
 #include <juce_core/juce_core.h>
 
@@ -148,10 +149,8 @@ class TemporaryPresetFolders
 {
 public:
     TemporaryPresetFolders()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("choralis-presets-test", "", false))
+        : root(makeTemporaryFolder("choralis-presets-test"))
     {
-        root.createDirectory();
         velk::PlatformFolders::setRootsForTesting(root.getChildFile("user"), root.getChildFile("installed"));
     }
 

@@ -8,6 +8,7 @@
 #include "plugin/PresetTestProduct.h"
 #include "plugin/ProcessorWrapper.h"
 #include "plugin/ScopedEnvironment.h"
+#include "plugin/TemporaryFolder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -24,10 +25,8 @@ class WrapperEnvironment
 {
 public:
     WrapperEnvironment()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                   .getNonexistentChildFile("choralis-wrapper-test", "", false))
+        : root(makeTemporaryFolder("choralis-wrapper-test"))
     {
-        root.createDirectory();
         velk::PlatformFolders::setRootsForTesting(userRoot(), installedFolder());
     }
 
