@@ -104,10 +104,14 @@ target_compile_definitions(choralis_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1)
 choralis_juce_module_options(choralis_juce choralis_juce_core)
 
-# choralis_library(<target> <folder>): one static library from every source below <folder>.
-function(choralis_library target folder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-        "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+# choralis_library(<target> <folders...>): one static library from every source below the folders.
+function(choralis_library target)
+    set(sources)
+    foreach(folder IN LISTS ARGN)
+        file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
+            "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
+        list(APPEND sources ${folder_sources})
+    endforeach()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)
