@@ -1,8 +1,8 @@
 // The chorus's 31 parameters as a host sees them through VST3: names, units, ranges (through the
 // texts of the range's ends), defaults, step counts and text round trips.
 
-#include "ChorusParameterRows.h"
 #include "host/HostTest.h"
+#include "support/ChorusParameterRows.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "engine/chorus/Chorus.h"
 #include "engine/files/MemoryStream.h"
 
-#include "ChorusParameterRows.h"
 #include "engine/chorus/ChorusTestHelpers.h"
+#include "support/ChorusParameterRows.h"
 
 #include <gtest/gtest.h>
 

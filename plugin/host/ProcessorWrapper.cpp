@@ -1,0 +1,633 @@
+#include "plugin/host/ProcessorWrapper.h"
+
+#include "engine/core/TranslationFunction.h"
+#include "engine/dsp/ScopedDenormalFlush.h"
+#include "engine/processors/BaseCustomData.h"
+#include "plugin/host/BusLayoutRules.h"
+#include "plugin/host/ParameterWrapper.h"
+#include "plugin/language/InterfaceLanguage.h"
+#include "plugin/presets/ProcessorSettingsManager.h"
+#include "plugin/settings/ApplicationSettings.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsXml.h"
+#include "plugin/state/HostStateChunk.h"
+#include "plugin/state/SnapshotRecords.h"
+#include "plugin/xml/UntrustedXmlReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace velk
+{
+
+namespace
+{
+
+const char* const languageSettingKey = "UI-Language";
+
+/** a + b limited to 0..int max. */
+int32_t latencySum(int32_t a, int32_t b)
+{
+    const int64_t sum = static_cast<int64_t>(a) + static_cast<int64_t>(b);
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
+/** Copies the channels of one bus of the host buffer into a new signal. */
+audio::Signal copyBus(const juce::AudioBuffer<float>& buffer, int firstChannel, int channels)
+{
+    const int samples = buffer.getNumSamples();
+    audio::Signal signal(channels, samples);
+    for (int channel = 0; channel < channels; ++channel)
+        std::memcpy(signal.getWritePointer(channel), buffer.getReadPointer(firstChannel + channel),
+                    static_cast<size_t>(samples) * sizeof(float));
+    return signal;
+}
+
+} // namespace
+
+ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sharedProcessor,
+                                   const juce::String& newPluginName, const juce::String& newProductName,
+                                   const juce::String& newVersion,
+                                   const juce::AudioProcessor::BusesProperties& buses)
+    : juce::AudioProcessor(buses)
+    , productName(newProductName)
+    , pluginName(newPluginName)
+    , majorVersion(HostStateChunk::majorVersionOf(newVersion))
+    , version(newVersion)
+    , processor(std::move(sharedProcessor))
+    , millisecondClock(&juce::Time::getMillisecondCounter)
+    , hostPath(juce::File::getSpecialLocation(juce::File::hostApplicationPath).getFullPathName())
+{
+    if (processor == nullptr)
+        throw std::invalid_argument("ProcessorWrapper: no processor");
+
+    settingsFile = createSettingsFile();
+    processor->setString(pluginNameKey, pluginName.toStdString());
+    initialiseLanguage();
+
+    processor->addListener(this);
+    try
+    {
+        for (int index = 0; index < processor->getNumParameters(); ++index)
+        {
+            if (!processor->hasParameter(index))
+                continue;
+            auto parameter = std::make_unique<ParameterWrapper>(processor, index);
+            addParameter(parameter.get());
+            parameter.release();
+        }
+        loadProcessorSettings();
+    }
+    catch (...)
+    {
+        processor->removeListener(this);
+        throw;
+    }
+}
+
+ProcessorWrapper::~ProcessorWrapper()
+{
+    storeSettingsOnClose();
+    processor->removeListener(this);
+}
+
+const juce::String ProcessorWrapper::getName() const
+{
+    return "Velk Digital " + productName;
+}
+
+void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    try
+    {
+        processor->setMaximumBlockSize(maximumExpectedSamplesPerBlock);
+        audio::ChannelFormat input = makeChannelFormat(getChannelLayoutOfBus(true, 0), sampleRate);
+        audio::ChannelFormat output = makeChannelFormat(getChannelLayoutOfBus(false, 0), sampleRate);
+
+        if (input.getNumChannels() == 0 || output.getNumChannels() == 0)
+        {
+            // No main audio: the processor gets one-speaker formats and nothing else happens.
+            for (audio::ChannelFormat* format : {&input, &output})
+            {
+                format->setDefaultLayout(1);
+                format->setSpeakerType(0, 1);
+            }
+            processor->prepare(input, output);
+            return;
+        }
+
+        if (!(processor->getInputFormat() == input) || !(processor->getOutputFormat() == output))
+            processor->prepare(input, output);
+        processor->reset();
+
+        const audio::ProcessingDetails details = processor->getProcessingDetails();
+        reportedLatency = latencySum(details.latency, details.furtherLatency);
+        setLatencySamples(reportedLatency);
+        restartOutputQueue();
+    }
+    catch (const std::exception& error)
+    {
+        blockErrors.record(error.what());
+    }
+    catch (...)
+    {
+        blockErrors.record("Preparation failed");
+    }
+}
+
+void ProcessorWrapper::releaseResources() {}
+
+void ProcessorWrapper::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlockInternal(buffer, false);
+}
+
+void ProcessorWrapper::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    processBlockInternal(buffer, true);
+}
+
+void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    const audio::ScopedDenormalFlush denormalFlush;
+    const int samples = buffer.getNumSamples();
+    if (samples <= 0)
+        return;
+
+    try
+    {
+        const audio::ProcessingDetails details = processor->getProcessingDetails();
+        const int32_t totalLatency = latencySum(details.latency, details.furtherLatency);
+        if (totalLatency != reportedLatency)
+        {
+            reportedLatency = totalLatency;
+            setLatencySamples(totalLatency);
+        }
+        const int32_t latency = std::max(0, details.latency);
+        if (latency != queueLatency)
+        {
+            queueLatency = latency;
+            processor->reset();
+            restartOutputQueue();
+        }
+
+        const int inputChannels = getBusCount(true) > 0 ? getChannelCountOfBus(true, 0) : 0;
+        const int firstInput = getBusCount(true) > 0 ? getChannelIndexInProcessBlockBuffer(true, 0, 0) : 0;
+        if (processor->getInputFormat().getNumChannels() != inputChannels ||
+            firstInput + inputChannels > buffer.getNumChannels())
+        {
+            buffer.clear();
+            return;
+        }
+
+        const audio::Signal result =
+            getBusCount(true) > 1 ? runBuses(buffer, bypassed)
+                                  : processor->process(copyBus(buffer, firstInput, inputChannels), bypassed);
+        writeOutput(buffer, evenOut(result, samples));
+    }
+    catch (const std::exception& error)
+    {
+        blockErrors.record(error.what());
+        buffer.clear();
+    }
+    catch (...)
+    {
+        blockErrors.record("Unknown failure while processing a block");
+        buffer.clear();
+    }
+}
+
+audio::Signal ProcessorWrapper::runBuses(const juce::AudioBuffer<float>& buffer, bool bypassed)
+{
+    std::vector<audio::Signal> inputs;
+    for (int bus = 0; bus < getBusCount(true); ++bus)
+    {
+        const int channels = getChannelCountOfBus(true, bus);
+        const int first = getChannelIndexInProcessBlockBuffer(true, bus, 0);
+        if (first + channels > buffer.getNumChannels())
+            throw std::out_of_range("Input bus outside the host buffer");
+        inputs.push_back(copyBus(buffer, first, channels));
+    }
+    std::vector<audio::Signal> outputs;
+    processor->processBuses(inputs, outputs, bypassed);
+    return outputs.empty() ? audio::Signal() : outputs.front();
+}
+
+audio::Signal ProcessorWrapper::evenOut(const audio::Signal& result, int samples)
+{
+    if (queueLatency <= 0)
+        return result; // writeOutput pads a short result with silence
+
+    outputQueue.push(result);
+    if (outputQueue.getAvailable() >= samples)
+        return outputQueue.pop(samples); // empty while the queue has no channels
+    return {};
+}
+
+void ProcessorWrapper::writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const
+{
+    if (getBusCount(false) == 0)
+        return;
+    const int samples = buffer.getNumSamples();
+    const int channels = getChannelCountOfBus(false, 0);
+    const int first = getChannelIndexInProcessBlockBuffer(false, 0, 0);
+    const int copied = result.isEmpty() ? 0 : std::min(samples, result.getLength());
+
+    // Rows or samples the result does not have are silent.
+    for (int channel = 0; channel < channels && first + channel < buffer.getNumChannels(); ++channel)
+    {
+        float* destination = buffer.getWritePointer(first + channel);
+        const int fromResult = channel < result.getNumChannels() ? copied : 0;
+        if (fromResult > 0)
+            std::memcpy(destination, result.getReadPointer(channel),
+                        static_cast<size_t>(fromResult) * sizeof(float));
+        std::fill(destination + fromResult, destination + samples, 0.0f);
+    }
+}
+
+void ProcessorWrapper::restartOutputQueue()
+{
+    outputQueue.clear();
+    if (queueLatency > 0)
+        outputQueue.push(audio::Signal(getTotalNumOutputChannels(), queueLatency, 0.0));
+}
+
+double ProcessorWrapper::getTailLengthSeconds() const
+{
+    return 0.0;
+}
+
+bool ProcessorWrapper::acceptsMidi() const
+{
+    return false;
+}
+
+bool ProcessorWrapper::producesMidi() const
+{
+    return false;
+}
+
+void ProcessorWrapper::reset()
+{
+    try
+    {
+        processor->reset();
+    }
+    catch (const std::exception& error)
+    {
+        blockErrors.record(error.what());
+    }
+    catch (...)
+    {
+        blockErrors.record("Reset failed");
+    }
+}
+
+juce::AudioProcessorEditor* ProcessorWrapper::createEditor()
+{
+    return nullptr;
+}
+
+bool ProcessorWrapper::hasEditor() const
+{
+    return false;
+}
+
+ProcessorSettingsManager* ProcessorWrapper::getSettingsManager() const
+{
+    return dynamic_cast<ProcessorSettingsManager*>(processor.get());
+}
+
+int ProcessorWrapper::getNumPrograms()
+{
+    const ProcessorSettingsManager* manager = getSettingsManager();
+    return manager != nullptr ? manager->getNumPresets() : 0;
+}
+
+int ProcessorWrapper::getCurrentProgram()
+{
+    const ProcessorSettingsManager* manager = getSettingsManager();
+    if (manager == nullptr)
+        return 0;
+    return std::clamp(manager->getCurrentPresetIndex(), 0, std::max(0, manager->getNumPresets() - 1));
+}
+
+void ProcessorWrapper::setCurrentProgram(int index)
+{
+    try
+    {
+        ProcessorSettingsManager* manager = getSettingsManager();
+        if (manager == nullptr)
+            return;
+        // Unsigned arithmetic: a wrap of the counter does no harm.
+        if (millisecondClock() - lastStateRestoreTime < programChangeBlockMilliseconds)
+            return;
+        if (index < 0 || index >= manager->getNumPresets())
+            return;
+        manager->loadPreset(index);
+    }
+    catch (...)
+    {
+        // The preset stays as it was.
+    }
+}
+
+const juce::String ProcessorWrapper::getProgramName(int index)
+{
+    try
+    {
+        const ProcessorSettingsManager* manager = getSettingsManager();
+        if (manager == nullptr || index < 0 || index >= manager->getNumPresets())
+            return {};
+        return manager->getPresetName(index);
+    }
+    catch (...)
+    {
+        return {};
+    }
+}
+
+void ProcessorWrapper::changeProgramName(int index, const juce::String& newName)
+{
+    try
+    {
+        if (ProcessorSettingsManager* manager = getSettingsManager())
+            manager->setPresetName(index, newName);
+    }
+    catch (...)
+    {
+        // The name stays.
+    }
+}
+
+void ProcessorWrapper::getStateInformation(juce::MemoryBlock& destination)
+{
+    getCurrentProgramStateInformation(destination);
+}
+
+void ProcessorWrapper::getCurrentProgramStateInformation(juce::MemoryBlock& destination)
+{
+    try
+    {
+        juce::MemoryBlock chunk;
+        {
+            juce::MemoryOutputStream out(chunk, false);
+            if (!writeState(out))
+                out.reset();
+        }
+        destination.swapWith(chunk);
+    }
+    catch (...)
+    {
+        destination.reset();
+    }
+}
+
+void ProcessorWrapper::setStateInformation(const void* data, int size)
+{
+    setCurrentProgramStateInformation(data, size);
+}
+
+void ProcessorWrapper::setCurrentProgramStateInformation(const void* data, int size)
+{
+    try
+    {
+        if (data != nullptr && size > 0)
+        {
+            juce::MemoryInputStream in(data, static_cast<size_t>(size), false);
+            readState(in);
+        }
+    }
+    catch (...)
+    {
+        // A chunk that cannot be read changes nothing.
+    }
+    markStateRestored();
+}
+
+bool ProcessorWrapper::writeState(juce::MemoryOutputStream& out)
+{
+    juce::String presetName;
+    if (const ProcessorSettingsManager* manager = getSettingsManager())
+        presetName = manager->getCurrentPresetName();
+
+    const auto stream = std::make_shared<files::MemoryStream>();
+    if (!HostStateChunk::write(stream, *processor, pluginCode, getVersionNumber(), presetName))
+        return false;
+    const juce::MemoryBlock content = SnapshotRecords::contentOf(stream.get());
+    return out.write(content.getData(), content.getSize());
+}
+
+bool ProcessorWrapper::readState(juce::InputStream& in)
+{
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes);
+    const std::shared_ptr<files::MemoryStream> stream =
+        SnapshotRecords::streamOf(bytes.getData(), bytes.getSize());
+
+    const std::optional<int32_t> chunkVersion = HostStateChunk::readHeader(*stream, pluginCode);
+    if (!chunkVersion.has_value())
+        return false;
+    return restoreState(stream, *chunkVersion);
+}
+
+bool ProcessorWrapper::restoreState(std::shared_ptr<files::BinaryInputStream> stream, int32_t)
+{
+    if (stream == nullptr)
+        return false;
+    const bool withCustomData = dynamic_cast<audio::BaseCustomData*>(processor.get()) != nullptr;
+    const std::optional<HostStateChunk::Contents> contents = HostStateChunk::check(*stream, withCustomData);
+    if (!contents.has_value())
+        return false;
+
+    if (!stream->seek(contents->stateStart) || !processor->loadState(stream))
+        return false;
+    if (contents->presetName.has_value())
+        if (ProcessorSettingsManager* manager = getSettingsManager())
+            manager->setCurrentPresetName(*contents->presetName);
+    stream->seek(contents->recordEnd);
+    return true;
+}
+
+int32_t ProcessorWrapper::getVersionNumber() const
+{
+    return HostStateChunk::versionNumberOf(version);
+}
+
+void ProcessorWrapper::markStateRestored()
+{
+    lastStateRestoreTime = millisecondClock();
+}
+
+void ProcessorWrapper::updateTrackProperties(const juce::AudioProcessor::TrackProperties& properties)
+{
+    try
+    {
+        processor->setString(trackNameKey, properties.name.toStdString());
+        processor->setProperty(
+            trackColourKey, std::make_shared<Variant::VariantImpl<unsigned int>>(properties.colour.getARGB()),
+            true);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool ProcessorWrapper::isBusesLayoutSupported(const juce::AudioProcessor::BusesLayout& layouts) const
+{
+    try
+    {
+        return BusLayoutRules::isSupported(layouts, *processor, BusLayoutRules::hostNameOf(hostPath),
+                                           hostPath, channelLimit);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+juce::pointer_sized_int ProcessorWrapper::handleVstPluginCanDo(juce::int32, juce::pointer_sized_int,
+                                                               void* ptr, float)
+{
+    return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "wantsChannelCountNotifications") == 0
+               ? 1
+               : 0;
+}
+
+juce::pointer_sized_int ProcessorWrapper::handleVstManufacturerSpecific(juce::int32, juce::pointer_sized_int,
+                                                                        void*, float)
+{
+    return 0;
+}
+
+void ProcessorWrapper::handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&&) {}
+
+juce::String ProcessorWrapper::getProductName() const
+{
+    return productName;
+}
+
+std::unique_ptr<juce::PropertiesFile> ProcessorWrapper::createSettingsFile() const
+{
+    return SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
+}
+
+juce::String ProcessorWrapper::getProcessorSettingsKey() const
+{
+    return juce::String(processor->getName()).replaceCharacter(' ', '-') + "-Processor-Settings";
+}
+
+void ProcessorWrapper::saveProcessorSettings()
+{
+    ProcessorSettingsManager* manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+    SettingsKeyList keys;
+    manager->getSettingsKeys(keys);
+    if (keys.empty())
+        return;
+    const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("PROCESSOR-SETTINGS", *processor, keys);
+    SettingsFile::update(*settingsFile, [&](juce::PropertiesFile& settings)
+                         { settings.setValue(getProcessorSettingsKey(), xml.get()); });
+}
+
+void ProcessorWrapper::loadProcessorSettings()
+{
+    try
+    {
+        ProcessorSettingsManager* manager = getSettingsManager();
+        if (manager == nullptr)
+            return;
+        SettingsKeyList keys;
+        manager->getSettingsKeys(keys);
+        const juce::String text = settingsFile->getValue(getProcessorSettingsKey());
+        if (keys.empty() || text.isEmpty())
+            return;
+        if (const std::unique_ptr<juce::XmlElement> xml = UntrustedXmlReader::parseText(text))
+            SettingsXml::apply(*xml, *processor, keys);
+    }
+    catch (...)
+    {
+        // Settings that cannot be read leave the defaults.
+    }
+}
+
+void ProcessorWrapper::storeSettingsOnClose()
+{
+    try
+    {
+        // The stored language changes only when the user chose another one; a code this instance
+        // does not know (such as "nl") stays as it is.
+        const editing::UILanguage language = getApplicationSettings()->getUILanguage(interfaceLanguageKey);
+        if (language != startLanguage)
+            SettingsFile::update(
+                *settingsFile, [](juce::PropertiesFile& settings)
+                { settings.setValue(languageSettingKey, juce::String(editing::getLanguageCode())); });
+        saveProcessorSettings();
+    }
+    catch (...)
+    {
+        // The file keeps what it held.
+    }
+}
+
+void ProcessorWrapper::initialiseLanguage()
+{
+    try
+    {
+        juce::StringArray names{juce::String(processor->getName())};
+        if (processor->holdsString(pluginNameKey))
+            names.addIfNotAlreadyThere(juce::String(processor->getString(pluginNameKey)));
+        localisationFile = installInterfaceLanguage(*settingsFile, names);
+        startLanguage = getApplicationSettings()->getUILanguage(interfaceLanguageKey);
+    }
+    catch (...)
+    {
+        // The interface stays in the language it had.
+    }
+}
+
+juce::File ProcessorWrapper::installInterfaceLanguage(const juce::PropertiesFile& settings,
+                                                      const juce::StringArray& names)
+{
+    juce::String code = editing::getSystemLanguageCode(editing::getSystemLanguage());
+    const juce::String stored = settings.getValue(languageSettingKey);
+    if (editing::isLanguageCode(stored))
+        code = stored;
+
+    juce::File chosen;
+    for (const juce::String& name : names)
+    {
+        const juce::File file = editing::getLocalisationFile(name, code);
+        if (file != juce::File() && file.existsAsFile())
+        {
+            chosen = file;
+            break;
+        }
+    }
+    if (chosen == juce::File())
+        if (const juce::File file = editing::getLocalisationFile("Sonavera", code); file.existsAsFile())
+            chosen = file;
+
+    editing::setLanguageFromCode(code.toStdString());
+    editing::installLocalisationFile(chosen);
+    setTranslationFunction(&editing::translateWithCurrentMappings);
+    return chosen;
+}
+
+void ProcessorWrapper::setMillisecondClock(MillisecondClock clock)
+{
+    millisecondClock = clock ? std::move(clock) : MillisecondClock(&juce::Time::getMillisecondCounter);
+}
+
+void ProcessorWrapper::setHostPath(const juce::String& path)
+{
+    hostPath = path;
+}
+
+} // namespace velk

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "engine/core/UILanguage.h"
+#include "engine/dsp/SignalFifo.h"
+#include "engine/processors/BaseAudioProcessor.h"
+#include "plugin/host/BlockErrorLog.h"
+#include "plugin/host/SharedEditorTheme.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velk
+{
+
+class ProcessorSettingsManager;
+
+/** Adapts a host-independent processor to the framework's audio processor, which the framework's
+    plug-in wrappers drive: preparation and block processing with latency reporting, bus layouts,
+    one ParameterWrapper per engine parameter, the host state chunk, the preset list as host
+    programs, the per-user settings file and the interface language.
+
+    No exception leaves a host call: a failed block is silent and reported on the standard error
+    stream at most once per second (BlockErrorLog), failed state, program and preparation calls
+    leave the instance as it was.
+
+    Threads: construction, destruction, state, program and preparation calls on the host's message
+    (or preparation) thread, processBlock on the audio thread; the framework keeps preparation and
+    processing apart. */
+class ProcessorWrapper : public juce::AudioProcessor,
+                         public audio::BaseAudioProcessor::Listener,
+                         public juce::VSTCallbackHandler
+{
+public:
+    /** Processor property keys the wrapper writes. */
+    static constexpr int pluginNameKey = 6;
+    static constexpr int trackNameKey = 8;
+    static constexpr int trackColourKey = 9;
+
+    /** Host program changes this soon after a state restore are ignored. */
+    static constexpr uint32_t programChangeBlockMilliseconds = 200;
+
+    /** The most channels a main bus may have in hosts without a rule of their own. */
+    static constexpr int defaultChannelLimit = 14;
+
+    /** Counts milliseconds like juce::Time::getMillisecondCounter. */
+    using MillisecondClock = std::function<uint32_t()>;
+
+    ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, const juce::String& pluginName,
+                     const juce::String& productName, const juce::String& version,
+                     const juce::AudioProcessor::BusesProperties& buses);
+
+    /** Stores a changed interface language and the processor settings, then lets go of the
+        processor. */
+    ~ProcessorWrapper() override;
+
+    ProcessorWrapper(const ProcessorWrapper&) = delete;
+    ProcessorWrapper& operator=(const ProcessorWrapper&) = delete;
+
+    /** "Velk Digital " + the product name. */
+    const juce::String getName() const override;
+
+    /** Prepares the processor for the main buses' layouts when they changed, resets it, reports
+        its latency and primes the output queue; without main audio the processor only gets
+        one-speaker formats. */
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+
+    /** Runs the main input bus through the processor (bypassed or not) into the main output bus,
+        delayed through the output queue when the processor has latency; rows or samples the result
+        lacks are silent, and a block whose input does not match the prepared format is silent
+        without calling the processor. Flushes denormals for the call. Audio thread: takes no lock of
+        its own and prints nothing; signal memory comes from the engine's pool. */
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    void reset() override;
+
+    /** No editor until the product's editor exists. */
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void getCurrentProgramStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int size) override;
+    void setCurrentProgramStateInformation(const void* data, int size) override;
+
+    void updateTrackProperties(const juce::AudioProcessor::TrackProperties& properties) override;
+
+    bool isBusesLayoutSupported(const juce::AudioProcessor::BusesLayout& layouts) const override;
+
+    juce::pointer_sized_int handleVstPluginCanDo(juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                 float opt) override;
+    juce::pointer_sized_int handleVstManufacturerSpecific(juce::int32 index, juce::pointer_sized_int value,
+                                                          void* ptr, float opt) override;
+    void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&& callback) override;
+
+    /** The product name. */
+    virtual juce::String getProductName() const;
+
+    /** Applies the state block and the preset name record at the stream's position, after checking
+        both completely; false and nothing changed when they do not check. A subclass may read
+        further records behind them. */
+    virtual bool restoreState(std::shared_ptr<files::BinaryInputStream> stream, int32_t version);
+
+    /** The shared processor. */
+    std::shared_ptr<audio::BaseAudioProcessor> getProcessor() const { return processor; }
+
+    /** Writes the host state chunk to out. False (and nothing written) when the processor cannot
+        save its state. */
+    bool writeState(juce::MemoryOutputStream& out);
+
+    /** Reads a host state chunk: false for another product's chunk or one that does not check. */
+    bool readState(juce::InputStream& in);
+
+    /** The version number of the version text (major * 65536 + minor * 256 + patch). */
+    int32_t getVersionNumber() const;
+
+    /** The major version: the version text's leading number. */
+    int32_t getMajorVersion() const { return majorVersion; }
+
+    /** Stamps the time of a state restore. */
+    void markStateRestored();
+
+    /** A new settings file object for this plug-in (see SettingsFile). */
+    std::unique_ptr<juce::PropertiesFile> createSettingsFile() const;
+
+    /** The key of the processor settings in the settings file. */
+    juce::String getProcessorSettingsKey() const;
+
+    /** Stores the settings that the preset manager lists (when the processor is one and lists
+        any). */
+    void saveProcessorSettings();
+
+    /** Applies the stored processor settings (when the processor is a preset manager). */
+    void loadProcessorSettings();
+
+    /** Chooses the interface language (the stored choice, else the system's), records it in the
+        application settings, installs its localisation file as the framework's mappings and the
+        translation function (installInterfaceLanguage with the processor's name and the plug-in
+        name). */
+    void initialiseLanguage();
+
+    /** Chooses the interface language for a plug-in: the code stored under "UI-Language" in the
+        settings when it is a language code, else the system's (editing::getSystemLanguageCode).
+        The localisation file is the first existing one of the names, then of "Sonavera", for that
+        code. Stores the code's language in the application settings, installs the file as the
+        framework's mappings (or removes the mappings when there is none) and installs the
+        translation function. Returns the file (a default juce::File for none). Message thread. */
+    static juce::File installInterfaceLanguage(const juce::PropertiesFile& settings,
+                                               const juce::StringArray& names);
+
+    /** The localisation file chosen by the last initialiseLanguage (a default juce::File when none
+        was found). */
+    juce::File getLocalisationFile() const { return localisationFile; }
+
+    /** The settings file object. */
+    juce::PropertiesFile& getSettingsFile() { return *settingsFile; }
+
+    /** Replaces the millisecond counter that times program changes after a state restore. */
+    void setMillisecondClock(MillisecondClock clock);
+
+    /** Replaces the host program's path that the host rules look at (the running program's path by
+        default). */
+    void setHostPath(const juce::String& path);
+
+    /** The error log of the block routine. */
+    BlockErrorLog& getBlockErrorLog() { return blockErrors; }
+
+    /** The latency reported to the host and the latency the output queue delays by. */
+    int getReportedLatency() const { return reportedLatency; }
+    int getQueueLatency() const { return queueLatency; }
+
+private:
+    /** The routine of processBlock and processBlockBypassed. */
+    void processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed);
+    /** Every input bus through the processor's processBuses; the first output. */
+    audio::Signal runBuses(const juce::AudioBuffer<float>& buffer, bool bypassed);
+    audio::Signal evenOut(const audio::Signal& result, int samples);
+    void writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const;
+    void restartOutputQueue();
+    void storeSettingsOnClose();
+    ProcessorSettingsManager* getSettingsManager() const;
+
+    // First, so that a constructor that throws releases its count again.
+    SharedEditorTheme::Reference themeReference;
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    juce::String productName;
+    int32_t pluginCode = JucePlugin_PluginCode; // 'CHRS', as the build configures it
+    juce::String pluginName;
+    int32_t majorVersion = 0;
+    juce::String version;
+    int32_t channelLimit = defaultChannelLimit;
+    uint32_t lastStateRestoreTime = 0;
+    int32_t queueLatency = 0;
+    int32_t reportedLatency = 0;
+    std::shared_ptr<audio::BaseAudioProcessor> processor;
+    audio::SignalFifo outputQueue;
+
+    MillisecondClock millisecondClock;
+    juce::String hostPath;
+    juce::File localisationFile;
+    /** The language this instance found at construction; a different one at destruction was
+        chosen by the user and is stored. */
+    editing::UILanguage startLanguage = editing::UILanguage::English;
+    BlockErrorLog blockErrors;
+};
+
+} // namespace velk

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "engine/core/TranslationFunction.h"
+#include "engine/dsp/ScopedDenormalFlush.h"
+#include "engine/dsp/Signal.h"
+#include "plugin/host/ProcessorWrapper.h"
+#include "plugin/settings/ApplicationSettings.h"
+#include "plugin/settings/PlatformFolders.h"
+#include "support/PresetTestProduct.h"
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+/** What a plug-in test needs around a wrapper: the message manager, a fresh temporary folder made
+    the platform's per-user root ("user") and installed data ("installed"), and an English locale
+    environment. Afterwards the process-wide translation, mappings and language are reset. */
+class WrapperEnvironment
+{
+public:
+    WrapperEnvironment()
+        : root(makeTemporaryFolder("choralis-wrapper-test"))
+    {
+        velk::PlatformFolders::setRootsForTesting(userRoot(), installedFolder());
+    }
+
+    ~WrapperEnvironment()
+    {
+        setTranslationFunction(nullptr);
+        juce::LocalisedStrings::setCurrentMappings(nullptr);
+        velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey,
+                                                      velk::editing::UILanguage::English);
+        velk::PlatformFolders::clearRootsForTesting();
+        root.deleteRecursively();
+    }
+
+    WrapperEnvironment(const WrapperEnvironment&) = delete;
+    WrapperEnvironment& operator=(const WrapperEnvironment&) = delete;
+
+    juce::File userRoot() const { return root.getChildFile("user"); }
+    juce::File installedFolder() const { return root.getChildFile("installed"); }
+
+    /** The settings file of an application name ("Choralis"). */
+    juce::File settingsFile(const juce::String& applicationName) const
+    {
+        return userRoot().getChildFile("Velk Digital").getChildFile(applicationName + ".prop");
+    }
+
+    /** Copies the product's factory presets into the installed data. */
+    void installFactoryPresets() const
+    {
+        juce::File(CHORALIS_SOURCE_DIR).getChildFile("resources/presets").copyDirectoryTo(presetFolder());
+    }
+
+    juce::File presetFolder() const { return installedFolder().getChildFile("Presets"); }
+
+    /** Writes a file (and its folders) below the temporary folder. */
+    static juce::File write(const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText(text, false, false, nullptr);
+        return file;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const ScopedEnvironment lcAll{"LC_ALL", nullptr};
+    const ScopedEnvironment lcMessages{"LC_MESSAGES", nullptr};
+    const ScopedEnvironment lang{"LANG", "C"};
+    const juce::File root;
+};
+
+/** A layout of one input and one output bus. */
+inline juce::AudioProcessor::BusesLayout busesLayout(const juce::AudioChannelSet& input,
+                                                     const juce::AudioChannelSet& output)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(input);
+    layout.outputBuses.add(output);
+    return layout;
+}
+
+/** The preset test processor with controls for the block routine's tests: latency, a result that
+    is shorter or has fewer rows than the input, a failure on demand, and counts of the calls. Its
+    result is its input (bypassed or not), so delays and padding show directly. */
+class BlockTestProcessor : public PresetTestProcessor
+{
+public:
+    using BaseAudioProcessor::maximumBlockSize;
+
+    bool prepare(const velk::audio::ChannelFormat& input, const velk::audio::ChannelFormat& output) override
+    {
+        ++prepareCalls;
+        return BaseAudioProcessor::prepare(input, output);
+    }
+
+    void reset() override { ++resetCalls; }
+
+    velk::audio::ProcessingDetails getProcessingDetails() const override
+    {
+        velk::audio::ProcessingDetails details;
+        details.latency = latency;
+        details.furtherLatency = furtherLatency;
+        return details;
+    }
+
+    velk::audio::Signal process(const velk::audio::Signal& input, bool bypassed) override
+    {
+        ++processCalls;
+        lastBypassed = bypassed;
+        flushWasActive = velk::audio::ScopedDenormalFlush::isActive();
+        if (!failure.empty())
+            throw std::runtime_error(failure);
+
+        const int channels = std::max(0, input.getNumChannels() - missingRows);
+        const int length = std::max(0, input.getLength() - missingSamples);
+        velk::audio::Signal result(channels, length, 0.0);
+        for (int channel = 0; channel < channels && length > 0; ++channel)
+            std::copy_n(input.getReadPointer(channel), length, result.getWritePointer(channel));
+        return result;
+    }
+
+    int latency = 0;
+    int furtherLatency = 0;
+    int missingRows = 0;
+    int missingSamples = 0;
+    std::string failure;
+
+    int prepareCalls = 0;
+    int resetCalls = 0;
+    int processCalls = 0;
+    bool lastBypassed = false;
+    bool flushWasActive = false;
+};
+
+/** A processor wrapper with the test product's names, version "1.3.1" (or another) and a stereo
+    input and output bus (or no output bus). */
+class TestWrapper : public velk::ProcessorWrapper
+{
+public:
+    explicit TestWrapper(std::shared_ptr<velk::audio::BaseAudioProcessor> wrappedProcessor,
+                         const juce::String& name = "Test:Product", const juce::String& versionText = "1.3.1",
+                         bool withOutputBus = true)
+        : velk::ProcessorWrapper(std::move(wrappedProcessor), name, name, versionText, buses(withOutputBus))
+    {
+    }
+
+private:
+    static BusesProperties buses(bool withOutputBus)
+    {
+        const BusesProperties input =
+            BusesProperties().withInput("Input", juce::AudioChannelSet::stereo(), true);
+        return withOutputBus ? input.withOutput("Output", juce::AudioChannelSet::stereo(), true) : input;
+    }
+};
+
+inline std::unique_ptr<TestWrapper>
+makeTestWrapper(std::shared_ptr<velk::audio::BaseAudioProcessor> processor,
+                const juce::String& name = "Test:Product")
+{
+    return std::make_unique<TestWrapper>(std::move(processor), name);
+}
+
+/** Records what the host hears of a wrapper's parameters: "begin i", "value i x", "end i". */
+class HostRecorder : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        events.push_back("value " + std::to_string(index) + " " + juce::String(value, 4).toStdString());
+    }
+
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+    {
+        events.push_back("begin " + std::to_string(index));
+    }
+
+    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+    {
+        events.push_back("end " + std::to_string(index));
+    }
+
+    std::vector<std::string> events;
+};
