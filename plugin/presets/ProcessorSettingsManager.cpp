@@ -1,59 +1,18 @@
 #include "plugin/presets/ProcessorSettingsManager.h"
 
 #include "engine/processors/BaseCustomData.h"
-#include "engine/processors/CustomDataEntry.h"
-#include "plugin/presets/PresetNumberText.h"
-#include "plugin/presets/PresetSettingsReader.h"
-#include "plugin/settings/PlatformFolders.h"
+#include "plugin/presets/PresetDocument.h"
 #include "plugin/state/SnapshotRecords.h"
 #include "plugin/xml/UntrustedXmlReader.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
-#include <string>
 #include <utility>
 
 namespace velk
 {
 
-namespace
-{
-
-const juce::Identifier rootType("Root");
-const juce::Identifier folderType("PresetFolder");
-const juce::Identifier presetType("Preset");
-const juce::Identifier nameProperty("Name");
-const juce::Identifier indexProperty("Index");
-
-/** The first child element whose name equals name ignoring case. */
-const juce::XmlElement* firstChildNamed(const juce::XmlElement& parent, const juce::String& name)
-{
-    for (const juce::XmlElement* child : parent.getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(name))
-            return child;
-    return nullptr;
-}
-
-/** Sorts by full path, comparing characters ignoring case (ties in case-sensitive order). */
-void sortByPath(juce::Array<juce::File>& files)
-{
-    std::sort(files.begin(), files.end(),
-              [](const juce::File& a, const juce::File& b)
-              {
-                  const juce::String& first = a.getFullPathName();
-                  const juce::String& second = b.getFullPathName();
-                  const int order = first.compareIgnoreCase(second);
-                  return order != 0 ? order < 0 : first.compare(second) < 0;
-              });
-}
-
-} // namespace
-
-ProcessorSettingsManager::ProcessorSettingsManager()
-    : presetTree(rootType)
-{
-}
+ProcessorSettingsManager::ProcessorSettingsManager() = default;
 
 ProcessorSettingsManager::~ProcessorSettingsManager() = default;
 
@@ -72,123 +31,61 @@ void ProcessorSettingsManager::initialise(audio::BaseAudioProcessor* newProcesso
     if (processor == nullptr)
         return;
 
-    abSnapshot = std::make_shared<files::MemoryStream>();
-    takeSnapshot(abSnapshot);
+    history.setAB(std::make_shared<files::MemoryStream>());
+    takeSnapshot(history.getAB());
 
     acceptedProcessorIds = {processor->getUid()};
 
-    const juce::String folderName = juce::String(processor->getName()).replaceCharacter(':', ' ');
-    const juce::File installedData = PlatformFolders::getInstalledDataFolder();
-    factoryPresetFolder =
-        installedData == juce::File() ? juce::File() : installedData.getChildFile("Presets");
-    userPresetFolder = PlatformFolders::getUserDataFolder(makerName, folderName).getChildFile("Presets");
-    (void)userPresetFolder.createDirectory();
-
-    presetTree = juce::ValueTree(rootType);
+    presets = PresetLibrary();
+    presets.locateFolders(makerName, juce::String(processor->getName()));
     rebuildPresetTree(nullptr);
 
-    currentPresetIndex = resetPresetIndex;
-    currentPresetName = presetList[resetPresetIndex].name;
+    currentPresetIndex = PresetLibrary::resetPresetIndex;
+    currentPresetName = presets.getEntry(PresetLibrary::resetPresetIndex).name;
 }
 
 void ProcessorSettingsManager::rebuildPresetTree(juce::UndoManager* undoManager)
 {
-    presetTree.removeAllChildren(undoManager);
-    presetList.clearQuick();
-
-    juce::ValueTree factoryNode(folderType);
-    factoryNode.setProperty(nameProperty, juce::translate("Factory presets"), nullptr);
-    presetTree.addChild(factoryNode, 0, undoManager);
-    juce::ValueTree userNode(folderType);
-    userNode.setProperty(nameProperty, juce::translate("User presets"), nullptr);
-    presetTree.addChild(userNode, 1, undoManager);
-
-    const juce::String resetName = juce::translate("Reset");
-    juce::ValueTree resetNode(presetType);
-    resetNode.setProperty(nameProperty, resetName, nullptr);
-    resetNode.setProperty(indexProperty, 0, nullptr);
-    factoryNode.addChild(resetNode, 0, nullptr);
-    presetList.add({resetName, resetPresetPath});
-    resetPresetIndex = 0;
-
-    int runningIndex = 1;
-    scanPresetFolder(factoryNode, factoryPresetFolder, runningIndex, true);
-    scanPresetFolder(userNode, userPresetFolder, runningIndex, false);
-
-    if (currentPresetIndex < 0 || currentPresetIndex >= presetList.size())
-        currentPresetIndex = resetPresetIndex;
+    presets.rebuild(undoManager);
+    if (currentPresetIndex < 0 || currentPresetIndex >= presets.size())
+        currentPresetIndex = PresetLibrary::resetPresetIndex;
 }
 
 void ProcessorSettingsManager::scanPresetFolder(juce::ValueTree& folderNode, const juce::File& folder,
                                                 int& runningIndex, bool factory)
 {
-    if (!folder.isDirectory())
-        return;
-
-    juce::Array<juce::File> subfolders = folder.findChildFiles(juce::File::findDirectories, false, "*");
-    sortByPath(subfolders);
-
-    addPresetFiles(folder, folderNode, runningIndex, factory);
-    for (int j = 0; j < subfolders.size(); ++j)
-    {
-        juce::ValueTree node(folderType);
-        addPresetFiles(subfolders.getReference(j), node, runningIndex, factory);
-        const juce::String name = subfolders.getReference(j).getFileNameWithoutExtension();
-        node.setProperty(nameProperty, factory ? juce::translate(name) : name, nullptr);
-        folderNode.addChild(node, j, nullptr);
-    }
+    presets.scanFolder(folderNode, folder, runningIndex, factory);
 }
 
 void ProcessorSettingsManager::addPresetFiles(const juce::File& folder, juce::ValueTree& node,
                                               int& runningIndex, bool factory)
 {
-    if (!folder.isDirectory())
-        return;
-
-    juce::Array<juce::File> files = folder.findChildFiles(juce::File::findFiles, false, "*");
-    files.removeIf([](const juce::File& file) { return !file.getFileName().matchesWildcard("*.xml", true); });
-    sortByPath(files);
-
-    for (int i = 0; i < files.size(); ++i)
-    {
-        const juce::File& file = files.getReference(i);
-        const juce::String fileName = file.getFileNameWithoutExtension();
-        const juce::String name = factory ? juce::translate(fileName) : fileName;
-        juce::ValueTree preset(presetType);
-        preset.setProperty(nameProperty, name, nullptr);
-        preset.setProperty(indexProperty, runningIndex, nullptr);
-        node.addChild(preset, i, nullptr);
-        presetList.add({name, file.getFullPathName()});
-        ++runningIndex;
-    }
+    presets.addPresetFiles(folder, node, runningIndex, factory);
 }
 
 juce::ValueTree ProcessorSettingsManager::getPresetTree() const
 {
-    return presetTree;
+    return presets.getTree();
 }
 
 juce::File ProcessorSettingsManager::getUserPresetFolder() const
 {
-    return userPresetFolder;
+    return presets.getUserFolder();
 }
 
 int ProcessorSettingsManager::getNumPresets() const
 {
-    return presetList.size();
+    return presets.size();
 }
 
 juce::String ProcessorSettingsManager::getPresetName(int index) const
 {
-    return presetList[index].name;
+    return presets.getEntry(index).name;
 }
 
 void ProcessorSettingsManager::setPresetName(int index, const juce::String& name)
 {
-    if (index < 0 || index >= presetList.size())
-        return;
-    presetList.getReference(index).name = name;
-    if (index == currentPresetIndex)
+    if (presets.rename(index, name) && index == currentPresetIndex)
         currentPresetName = name;
 }
 
@@ -210,22 +107,22 @@ void ProcessorSettingsManager::setCurrentPresetName(const juce::String& name)
 
 void ProcessorSettingsManager::loadPreset(int index)
 {
-    if (processor == nullptr || index < 0 || index >= presetList.size())
+    if (processor == nullptr || index < 0 || index >= presets.size())
         return;
 
     pushUndoSnapshot();
     currentPresetIndex = index;
-    if (index == resetPresetIndex)
+    if (index == PresetLibrary::resetPresetIndex)
     {
         resetToDefaults();
-        currentPresetName = presetList[resetPresetIndex].name;
+        currentPresetName = presets.getEntry(index).name;
         notifyPresetChanged();
         notifyProcessorStateLoaded();
         return;
     }
 
     // A copy: a listener may rescan the folders while the file loads.
-    const PresetEntry entry = presetList[index];
+    const PresetEntry entry = presets.getEntry(index);
     loadPresetFile(juce::File(entry.path), entry.name);
 }
 
@@ -246,10 +143,7 @@ void ProcessorSettingsManager::loadPreviousPreset()
 void ProcessorSettingsManager::findPresets(const juce::String& text,
                                            std::vector<PresetSearchResult>& results) const
 {
-    results.clear();
-    for (const PresetEntry& entry : presetList)
-        if (text.isEmpty() || entry.name.containsIgnoreCase(text))
-            results.push_back({entry.path, entry.name});
+    presets.find(text, results);
 }
 
 void ProcessorSettingsManager::addListener(Listener* listener)
@@ -265,41 +159,17 @@ void ProcessorSettingsManager::removeListener(Listener* listener)
 std::unique_ptr<juce::XmlElement>
 ProcessorSettingsManager::createPresetXml(const juce::String& presetName) const
 {
-    auto root = std::make_unique<juce::XmlElement>("Preset");
-    juce::XmlElement* const settings = root->createNewChildElement("ParameterSettings");
-    if (processor != nullptr)
-    {
-        for (int index = 0; index < processor->getNumParameters(); ++index)
-        {
-            if (!processor->hasParameter(index))
-                continue;
-            const audio::ParameterDescriptor descriptor = processor->getParameterDescriptor(index);
-            juce::XmlElement* const parameter = settings->createNewChildElement("Parameter");
-            parameter->setAttribute("id", index);
-            parameter->setAttribute("unit", juce::String(descriptor.unit));
-            parameter->setAttribute("value", PresetNumberText::formatValue(
-                                                 static_cast<double>(processor->getParameterValue(index))));
-            parameter->setAttribute("name", juce::String(descriptor.name));
-        }
-        settings->setAttribute("processor-id", juce::String(processor->getUid().toString()));
-    }
-    if (presetName.isNotEmpty())
-        settings->setAttribute("preset-name", presetName);
-    root->addChildElement(createCustomDataXml().release());
-    return root;
+    return PresetDocument::create(processor, presetName);
 }
 
 bool ProcessorSettingsManager::applyPresetXml(const juce::XmlElement& preset)
 {
     if (processor == nullptr)
         return false;
-    const juce::XmlElement* const settingsElement = firstChildNamed(preset, "ParameterSettings");
-    if (settingsElement == nullptr)
-        return false;
 
     // Everything is checked before anything changes: a refused preset leaves the settings alone.
     const std::optional<PresetSettingsReader::Settings> settings =
-        PresetSettingsReader::read(*settingsElement, *processor, acceptedProcessorIds, excludedParameters);
+        PresetDocument::readSettings(preset, *processor, acceptedProcessorIds, excludedParameters);
     if (!settings.has_value())
         return false;
 
@@ -316,7 +186,7 @@ bool ProcessorSettingsManager::applyPresetXml(const juce::XmlElement& preset)
         processor->setParameterValueWithGesture(index, value);
     notifyProcessorStateLoaded();
 
-    if (const juce::XmlElement* const customData = firstChildNamed(preset, "CustomData"))
+    if (const juce::XmlElement* const customData = PresetDocument::findCustomData(preset))
         readCustomData(*customData);
     return true;
 }
@@ -359,44 +229,12 @@ void ProcessorSettingsManager::resetToDefaults()
 
 std::unique_ptr<juce::XmlElement> ProcessorSettingsManager::createCustomDataXml() const
 {
-    auto element = std::make_unique<juce::XmlElement>("CustomData");
-    auto* const customData = dynamic_cast<audio::BaseCustomData*>(processor);
-    if (customData == nullptr)
-        return element;
-
-    std::vector<audio::CustomDataEntry> entries;
-    customData->getCustomData(entries);
-    for (const audio::CustomDataEntry& entry : entries)
-    {
-        const juce::String key(entry.key);
-        if (!juce::XmlElement::isValidXmlName(key))
-            continue;
-        element->createNewChildElement(key)->setAttribute(
-            "binaryData", SnapshotRecords::contentOf(entry.data.get()).toBase64Encoding());
-    }
-    return element;
+    return PresetDocument::createCustomData(processor);
 }
 
 bool ProcessorSettingsManager::readCustomData(const juce::XmlElement& customData)
 {
-    auto* const target = dynamic_cast<audio::BaseCustomData*>(processor);
-    if (target == nullptr)
-        return false;
-
-    std::vector<audio::CustomDataEntry> entries;
-    for (const juce::XmlElement* child : customData.getChildIterator())
-    {
-        if (child->isTextElement())
-            continue;
-        juce::MemoryBlock data;
-        const juce::String text = child->getStringAttribute("binaryData");
-        if (text.isNotEmpty() && !data.fromBase64Encoding(text))
-            data.reset();
-        entries.push_back(
-            {child->getTagName().toStdString(), SnapshotRecords::streamOf(data.getData(), data.getSize())});
-    }
-    target->setCustomData(entries);
-    return true;
+    return PresetDocument::readCustomData(customData, processor);
 }
 
 bool ProcessorSettingsManager::takeSnapshot(std::shared_ptr<files::MemoryStream> stream)
@@ -432,46 +270,35 @@ bool ProcessorSettingsManager::restoreSnapshot(std::shared_ptr<files::MemoryStre
 
 void ProcessorSettingsManager::pushUndoSnapshot()
 {
-    if (processor == nullptr)
-        return;
-    appendBounded(undoSnapshots, snapshotOfCurrentState());
-    redoSnapshots.clear();
+    if (processor != nullptr)
+        history.pushUndo(snapshotOfCurrentState());
 }
 
 void ProcessorSettingsManager::undo()
 {
-    if (processor == nullptr || undoSnapshots.empty())
-        return;
-    appendBounded(redoSnapshots, snapshotOfCurrentState());
-    const std::shared_ptr<files::MemoryStream> step = undoSnapshots.back();
-    undoSnapshots.pop_back();
-    restoreSnapshot(step);
+    if (processor != nullptr && history.canUndo())
+        restoreSnapshot(history.undo(snapshotOfCurrentState()));
 }
 
 void ProcessorSettingsManager::redo()
 {
-    if (processor == nullptr || redoSnapshots.empty())
-        return;
-    appendBounded(undoSnapshots, snapshotOfCurrentState());
-    const std::shared_ptr<files::MemoryStream> step = redoSnapshots.back();
-    redoSnapshots.pop_back();
-    restoreSnapshot(step);
+    if (processor != nullptr && history.canRedo())
+        restoreSnapshot(history.redo(snapshotOfCurrentState()));
 }
 
 void ProcessorSettingsManager::swapAB()
 {
-    if (processor == nullptr || abSnapshot == nullptr)
+    if (processor == nullptr || history.getAB() == nullptr)
         return;
     std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
-    restoreSnapshot(abSnapshot);
-    abSnapshot = std::move(current);
+    restoreSnapshot(history.getAB());
+    history.setAB(std::move(current));
 }
 
 void ProcessorSettingsManager::storeABSnapshot()
 {
-    if (processor == nullptr || abSnapshot == nullptr)
-        return;
-    takeSnapshot(abSnapshot);
+    if (processor != nullptr && history.getAB() != nullptr)
+        takeSnapshot(history.getAB());
 }
 
 void ProcessorSettingsManager::notifyPresetChanged()
@@ -490,14 +317,6 @@ std::shared_ptr<files::MemoryStream> ProcessorSettingsManager::snapshotOfCurrent
     auto stream = std::make_shared<files::MemoryStream>();
     takeSnapshot(stream);
     return stream;
-}
-
-void ProcessorSettingsManager::appendBounded(SnapshotList& list,
-                                             std::shared_ptr<files::MemoryStream> snapshot)
-{
-    list.push_back(std::move(snapshot));
-    while (list.size() > maximumHistorySteps)
-        list.pop_front();
 }
 
 } // namespace velk

@@ -4,8 +4,9 @@
 #include "engine/processors/BaseAudioProcessor.h"
 #include "engine/processors/ConcurrentListenerList.h"
 #include "engine/processors/ProcessorId.h"
-#include "plugin/presets/PresetEntry.h"
+#include "plugin/presets/PresetLibrary.h"
 #include "plugin/presets/PresetSearchResult.h"
+#include "plugin/presets/SnapshotHistory.h"
 #include "plugin/settings/SettingsKeyList.h"
 
 #include <juce_core/juce_core.h>
@@ -27,9 +28,9 @@ class BasePropertyRepresentation;
     together with BasePropertyRepresentation. */
 using PropertyRepresentationList = std::list<std::shared_ptr<BasePropertyRepresentation>>;
 
-/** The preset manager of a processor: the factory and user preset folders scanned into a preset
-    tree and a flat preset list, the current preset, preset files and the preset XML, and in-memory
-    snapshots for undo, redo and an A/B comparison.
+/** The preset manager of a processor: the current preset and its listeners, over the preset
+    folders, tree and list (PresetLibrary), the preset XML and files (PresetDocument) and the
+    snapshots for undo, redo and an A/B comparison (SnapshotHistory).
 
     A product processor derives from its processor class and from this class and calls initialise
     (this) in its constructor; other code finds the manager by a dynamic cast of the processor.
@@ -51,16 +52,16 @@ public:
     };
 
     /** Undo and redo steps, oldest first. */
-    using SnapshotList = std::list<std::shared_ptr<files::MemoryStream>>;
+    using SnapshotList = SnapshotHistory::SnapshotList;
 
     /** The record tag in front of the preset name in a snapshot. */
     static constexpr int64_t LegacyPresetNameTag = static_cast<int64_t>(0x8704AF4A0943473Eull);
 
     /** The path of the reset row of the preset list. */
-    static constexpr const char* resetPresetPath = "#RESET#";
+    static constexpr const char* resetPresetPath = PresetLibrary::resetPresetPath;
 
     /** The most steps the undo and the redo history each keep; older steps are forgotten. */
-    static constexpr size_t maximumHistorySteps = 100;
+    static constexpr size_t maximumHistorySteps = SnapshotHistory::maximumSteps;
 
     /** Empty lists and tree, no processor; usable after initialise. */
     ProcessorSettingsManager();
@@ -223,23 +224,16 @@ private:
     void notifyPresetChanged();
     void notifyProcessorStateLoaded();
     std::shared_ptr<files::MemoryStream> snapshotOfCurrentState();
-    static void appendBounded(SnapshotList& list, std::shared_ptr<files::MemoryStream> snapshot);
 
     audio::BaseAudioProcessor* processor = nullptr;
     audio::ConcurrentListenerList<Listener> listeners;
-    std::shared_ptr<files::MemoryStream> abSnapshot;
-    SnapshotList undoSnapshots;
-    SnapshotList redoSnapshots;
+    SnapshotHistory history;
     std::list<ProcessorId> acceptedProcessorIds;
     juce::String makerName{"Velk Digital"};
     int64_t snapshotNameTag = LegacyPresetNameTag;
     int32_t currentPresetIndex = 0;
     juce::String currentPresetName;
-    PresetList presetList;
-    juce::File factoryPresetFolder;
-    juce::File userPresetFolder;
-    juce::ValueTree presetTree;
-    int32_t resetPresetIndex = 0;
+    PresetLibrary presets;
 };
 
 } // namespace velk
