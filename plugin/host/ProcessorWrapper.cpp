@@ -1,18 +1,13 @@
 #include "plugin/host/ProcessorWrapper.h"
 
-#include "engine/core/TranslationFunction.h"
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/host/BusLayoutRules.h"
 #include "plugin/host/ParameterWrapper.h"
-#include "plugin/language/InterfaceLanguage.h"
+#include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
-#include "plugin/settings/ApplicationSettings.h"
-#include "plugin/settings/SettingsFile.h"
-#include "plugin/settings/SettingsXml.h"
 #include "plugin/state/HostStateChunk.h"
 #include "plugin/state/SnapshotRecords.h"
-#include "plugin/xml/UntrustedXmlReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,8 +22,6 @@ namespace velk
 
 namespace
 {
-
-const char* const languageSettingKey = "UI-Language";
 
 /** a + b limited to 0..int max. */
 int32_t latencySum(int32_t a, int32_t b)
@@ -66,7 +59,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
     if (processor == nullptr)
         throw std::invalid_argument("ProcessorWrapper: no processor");
 
-    settingsFile = createSettingsFile();
+    settings = std::make_unique<PluginSettings>(createSettingsFile());
     processor->setString(pluginNameKey, pluginName.toStdString());
     initialiseLanguage();
 
@@ -92,7 +85,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
 
 ProcessorWrapper::~ProcessorWrapper()
 {
-    storeSettingsOnClose();
+    settings->storeOnClose(*processor, startLanguage);
     processor->removeListener(this);
 }
 
@@ -514,66 +507,22 @@ juce::String ProcessorWrapper::getProductName() const
 
 std::unique_ptr<juce::PropertiesFile> ProcessorWrapper::createSettingsFile() const
 {
-    return SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
+    return PluginSettings::createFile(pluginName, majorVersion);
 }
 
 juce::String ProcessorWrapper::getProcessorSettingsKey() const
 {
-    return juce::String(processor->getName()).replaceCharacter(' ', '-') + "-Processor-Settings";
+    return PluginSettings::getProcessorSettingsKey(*processor);
 }
 
 void ProcessorWrapper::saveProcessorSettings()
 {
-    ProcessorSettingsManager* manager = getSettingsManager();
-    if (manager == nullptr)
-        return;
-    SettingsKeyList keys;
-    manager->getSettingsKeys(keys);
-    if (keys.empty())
-        return;
-    const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("PROCESSOR-SETTINGS", *processor, keys);
-    SettingsFile::update(*settingsFile, [&](juce::PropertiesFile& settings)
-                         { settings.setValue(getProcessorSettingsKey(), xml.get()); });
+    settings->saveProcessorSettings(*processor);
 }
 
 void ProcessorWrapper::loadProcessorSettings()
 {
-    try
-    {
-        ProcessorSettingsManager* manager = getSettingsManager();
-        if (manager == nullptr)
-            return;
-        SettingsKeyList keys;
-        manager->getSettingsKeys(keys);
-        const juce::String text = settingsFile->getValue(getProcessorSettingsKey());
-        if (keys.empty() || text.isEmpty())
-            return;
-        if (const std::unique_ptr<juce::XmlElement> xml = UntrustedXmlReader::parseText(text))
-            SettingsXml::apply(*xml, *processor, keys);
-    }
-    catch (...)
-    {
-        // Settings that cannot be read leave the defaults.
-    }
-}
-
-void ProcessorWrapper::storeSettingsOnClose()
-{
-    try
-    {
-        // The stored language changes only when the user chose another one; a code this instance
-        // does not know (such as "nl") stays as it is.
-        const editing::UILanguage language = getApplicationSettings()->getUILanguage(interfaceLanguageKey);
-        if (language != startLanguage)
-            SettingsFile::update(
-                *settingsFile, [](juce::PropertiesFile& settings)
-                { settings.setValue(languageSettingKey, juce::String(editing::getLanguageCode())); });
-        saveProcessorSettings();
-    }
-    catch (...)
-    {
-        // The file keeps what it held.
-    }
+    settings->loadProcessorSettings(*processor);
 }
 
 void ProcessorWrapper::initialiseLanguage()
@@ -583,41 +532,15 @@ void ProcessorWrapper::initialiseLanguage()
         juce::StringArray names{juce::String(processor->getName())};
         if (processor->holdsString(pluginNameKey))
             names.addIfNotAlreadyThere(juce::String(processor->getString(pluginNameKey)));
-        localisationFile = installInterfaceLanguage(*settingsFile, names);
-        startLanguage = getApplicationSettings()->getUILanguage(interfaceLanguageKey);
+        const InterfaceLanguageSetup::Choice choice =
+            InterfaceLanguageSetup::install(settings->getFile(), names);
+        localisationFile = choice.localisationFile;
+        startLanguage = choice.language;
     }
     catch (...)
     {
         // The interface stays in the language it had.
     }
-}
-
-juce::File ProcessorWrapper::installInterfaceLanguage(const juce::PropertiesFile& settings,
-                                                      const juce::StringArray& names)
-{
-    juce::String code = editing::getSystemLanguageCode(editing::getSystemLanguage());
-    const juce::String stored = settings.getValue(languageSettingKey);
-    if (editing::isLanguageCode(stored))
-        code = stored;
-
-    juce::File chosen;
-    for (const juce::String& name : names)
-    {
-        const juce::File file = editing::getLocalisationFile(name, code);
-        if (file != juce::File() && file.existsAsFile())
-        {
-            chosen = file;
-            break;
-        }
-    }
-    if (chosen == juce::File())
-        if (const juce::File file = editing::getLocalisationFile("Sonavera", code); file.existsAsFile())
-            chosen = file;
-
-    editing::setLanguageFromCode(code.toStdString());
-    editing::installLocalisationFile(chosen);
-    setTranslationFunction(&editing::translateWithCurrentMappings);
-    return chosen;
 }
 
 void ProcessorWrapper::setMillisecondClock(MillisecondClock clock)

@@ -5,6 +5,7 @@
 #include "engine/processors/BaseAudioProcessor.h"
 #include "plugin/host/BlockErrorLog.h"
 #include "plugin/host/SharedEditorTheme.h"
+#include "plugin/settings/PluginSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -136,7 +137,7 @@ public:
     /** Stamps the time of a state restore. */
     void markStateRestored();
 
-    /** A new settings file object for this plug-in (see SettingsFile). */
+    /** A new settings file object for this plug-in (PluginSettings::createFile). */
     std::unique_ptr<juce::PropertiesFile> createSettingsFile() const;
 
     /** The key of the processor settings in the settings file. */
@@ -149,27 +150,16 @@ public:
     /** Applies the stored processor settings (when the processor is a preset manager). */
     void loadProcessorSettings();
 
-    /** Chooses the interface language (the stored choice, else the system's), records it in the
-        application settings, installs its localisation file as the framework's mappings and the
-        translation function (installInterfaceLanguage with the processor's name and the plug-in
-        name). */
+    /** Chooses the interface language and installs it (InterfaceLanguageSetup::install with the
+        processor's name and the plug-in name). */
     void initialiseLanguage();
-
-    /** Chooses the interface language for a plug-in: the code stored under "UI-Language" in the
-        settings when it is a language code, else the system's (editing::getSystemLanguageCode).
-        The localisation file is the first existing one of the names, then of "Sonavera", for that
-        code. Stores the code's language in the application settings, installs the file as the
-        framework's mappings (or removes the mappings when there is none) and installs the
-        translation function. Returns the file (a default juce::File for none). Message thread. */
-    static juce::File installInterfaceLanguage(const juce::PropertiesFile& settings,
-                                               const juce::StringArray& names);
 
     /** The localisation file chosen by the last initialiseLanguage (a default juce::File when none
         was found). */
     juce::File getLocalisationFile() const { return localisationFile; }
 
     /** The settings file object. */
-    juce::PropertiesFile& getSettingsFile() { return *settingsFile; }
+    juce::PropertiesFile& getSettingsFile() { return settings->getFile(); }
 
     /** Replaces the millisecond counter that times program changes after a state restore. */
     void setMillisecondClock(MillisecondClock clock);
@@ -193,12 +183,11 @@ private:
     audio::Signal evenOut(const audio::Signal& result, int samples);
     void writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const;
     void restartOutputQueue();
-    void storeSettingsOnClose();
     ProcessorSettingsManager* getSettingsManager() const;
 
     // First, so that a constructor that throws releases its count again.
     SharedEditorTheme::Reference themeReference;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::unique_ptr<PluginSettings> settings;
     juce::String productName;
     int32_t pluginCode = JucePlugin_PluginCode; // 'CHRS', as the build configures it
     juce::String pluginName;

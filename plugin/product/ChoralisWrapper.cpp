@@ -1,8 +1,5 @@
 #include "plugin/product/ChoralisWrapper.h"
 
-#include "plugin/settings/SettingsFile.h"
-#include "plugin/state/HostStateChunk.h"
-
 #include <cstdint>
 #include <utility>
 
@@ -25,13 +22,6 @@ ChoralisWrapper::ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor>
                                  .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                  .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
-}
-
-void ChoralisWrapper::installInterfaceLanguage()
-{
-    const auto settings = velk::SettingsFile::open(
-        velk::SettingsFile::makeApplicationName(nameText, velk::HostStateChunk::majorVersionOf(versionText)));
-    velk::ProcessorWrapper::installInterfaceLanguage(*settings, {nameText});
 }
 
 juce::int32 ChoralisWrapper::getAAXPluginIDForMainBusConfig(const juce::AudioChannelSet& mainInputLayout,

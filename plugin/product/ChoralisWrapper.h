@@ -15,11 +15,6 @@ public:
 
     explicit ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor);
 
-    /** Installs the interface language the product's wrapper will choose, so that a product
-        processor made before its wrapper builds its texts (switch texts, speaker names, preset
-        names) in that language already. Message thread. */
-    static void installInterfaceLanguage();
-
     /** 'jcaa' for stereo in and out, 'jcab' for mono, 'jcac' for mono in and stereo out ('jyaa',
         'jyab', 'jyac' for the offline-processing variant); the framework's ID plus 3 otherwise. */
     juce::int32 getAAXPluginIDForMainBusConfig(const juce::AudioChannelSet& mainInputLayout,

@@ -1,0 +1,81 @@
+#include "plugin/settings/PluginSettings.h"
+
+#include "plugin/language/InterfaceLanguageSetup.h"
+#include "plugin/presets/ProcessorSettingsManager.h"
+#include "plugin/settings/SettingsFile.h"
+#include "plugin/settings/SettingsXml.h"
+#include "plugin/xml/UntrustedXmlReader.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace velk
+{
+
+PluginSettings::PluginSettings(std::unique_ptr<juce::PropertiesFile> settingsFile)
+    : file(std::move(settingsFile))
+{
+    if (file == nullptr)
+        throw std::invalid_argument("PluginSettings: no settings file");
+}
+
+std::unique_ptr<juce::PropertiesFile> PluginSettings::createFile(const juce::String& pluginName,
+                                                                 int majorVersion)
+{
+    return SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
+}
+
+juce::String PluginSettings::getProcessorSettingsKey(const audio::BaseAudioProcessor& processor)
+{
+    return juce::String(processor.getName()).replaceCharacter(' ', '-') + "-Processor-Settings";
+}
+
+void PluginSettings::saveProcessorSettings(audio::BaseAudioProcessor& processor)
+{
+    auto* const manager = dynamic_cast<ProcessorSettingsManager*>(&processor);
+    if (manager == nullptr)
+        return;
+    SettingsKeyList keys;
+    manager->getSettingsKeys(keys);
+    if (keys.empty())
+        return;
+    const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("PROCESSOR-SETTINGS", processor, keys);
+    SettingsFile::update(*file, [&](juce::PropertiesFile& settings)
+                         { settings.setValue(getProcessorSettingsKey(processor), xml.get()); });
+}
+
+void PluginSettings::loadProcessorSettings(audio::BaseAudioProcessor& processor)
+{
+    try
+    {
+        auto* const manager = dynamic_cast<ProcessorSettingsManager*>(&processor);
+        if (manager == nullptr)
+            return;
+        SettingsKeyList keys;
+        manager->getSettingsKeys(keys);
+        const juce::String text = file->getValue(getProcessorSettingsKey(processor));
+        if (keys.empty() || text.isEmpty())
+            return;
+        if (const std::unique_ptr<juce::XmlElement> xml = UntrustedXmlReader::parseText(text))
+            SettingsXml::apply(*xml, processor, keys);
+    }
+    catch (...)
+    {
+        // Settings that cannot be read leave the defaults.
+    }
+}
+
+void PluginSettings::storeOnClose(audio::BaseAudioProcessor& processor, editing::UILanguage startLanguage)
+{
+    try
+    {
+        InterfaceLanguageSetup::storeIfChanged(*file, startLanguage);
+        saveProcessorSettings(processor);
+    }
+    catch (...)
+    {
+        // The file keeps what it held.
+    }
+}
+
+} // namespace velk

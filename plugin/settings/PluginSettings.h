@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/UILanguage.h"
+#include "engine/processors/BaseAudioProcessor.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+namespace velk
+{
+
+/** The per-user settings file as one plug-in instance (a processor wrapper) uses it: the file
+    object, the processor settings that a preset manager lists, and what is stored when the instance
+    closes.
+
+    Threads: message thread.
+    @see SettingsFile (the file), SettingsXml (the XML of stored settings), ProcessorWrapper */
+class PluginSettings
+{
+public:
+    /** Over a settings file object (SettingsFile::open); must not be null. */
+    explicit PluginSettings(std::unique_ptr<juce::PropertiesFile> settingsFile);
+
+    /** A new settings file object for a plug-in name and major version. Reads the disk. */
+    static std::unique_ptr<juce::PropertiesFile> createFile(const juce::String& pluginName, int majorVersion);
+
+    juce::PropertiesFile& getFile() { return *file; }
+
+    /** The processor's name with blanks as "-", then "-Processor-Settings". */
+    static juce::String getProcessorSettingsKey(const audio::BaseAudioProcessor& processor);
+
+    /** Stores the settings that the preset manager lists, when the processor is one and lists any.
+        Writes the file. */
+    void saveProcessorSettings(audio::BaseAudioProcessor& processor);
+
+    /** Applies the stored processor settings when the processor is a preset manager; settings that
+        cannot be read leave the defaults. */
+    void loadProcessorSettings(audio::BaseAudioProcessor& processor);
+
+    /** Stores a language the user chose (one other than startLanguage) and the processor settings;
+        a failure leaves the file as it was. Throws nothing. */
+    void storeOnClose(audio::BaseAudioProcessor& processor, editing::UILanguage startLanguage);
+
+private:
+    std::unique_ptr<juce::PropertiesFile> file;
+};
+
+} // namespace velk
