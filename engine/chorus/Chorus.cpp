@@ -3,6 +3,7 @@
 #include "engine/chorus/ChorusModulator.h"
 #include "engine/chorus/ChorusVoice.h"
 #include "engine/chorus/ChorusVoiceDecorrelator.h"
+#include "engine/chorus/PostEqualizerBandTable.h"
 #include "engine/core/MathHelpers.h"
 #include "engine/dsp/Generators.h"
 #include "engine/dsp/SampleRows.h"
@@ -29,6 +30,20 @@ constexpr int indexOf(Index index)
 {
     return static_cast<int>(index);
 }
+
+/** The change bits (bit i for parameter i) of the post equaliser: its switch and every band's
+    parameters. */
+constexpr uint32_t postEqualizerChangeBits()
+{
+    uint32_t bits = uint32_t{1} << indexOf(Index::equalizerEnabled);
+    for (const PostEqualizerBand& band : postEqualizerBandTable)
+        for (const Index index : {band.enable, band.frequency, band.gain, band.slope, band.bandWidth})
+            if (index != PostEqualizerBand::none)
+                bits |= uint32_t{1} << indexOf(index);
+    return bits;
+}
+
+constexpr uint32_t postEqualizerChanges = postEqualizerChangeBits();
 
 /** The samples of the response length and of the input history at a sample rate. */
 int responseLengthFor(double sampleRate)
@@ -232,27 +247,17 @@ void Chorus::updateVoices(int voiceCount)
 
 PostEqualizerBands::Settings Chorus::getPostEqSettings() const
 {
-    PostEqualizerBands::Settings s;
-    s.highPass = parameters.enableHighPass.getTypedValue();
-    s.highPassCutOff = parameters.postHighPassCutOff.getTypedValue();
-    s.highPassSlope = parameters.postHighPassSlope.getTypedValue();
-    s.lowShelf = parameters.enableLowShelf.getTypedValue();
-    s.lowShelfCutOff = parameters.postLowShelfCutOff.getTypedValue();
-    s.lowShelfGain = parameters.postLowShelfGain.getTypedValue();
-    s.lowShelfSlope = parameters.postLowShelfSlope.getTypedValue();
-    s.peak = parameters.enablePeak.getTypedValue();
-    s.peakFrequency = parameters.postPeakFrequency.getTypedValue();
-    s.peakGain = parameters.postPeakGain.getTypedValue();
-    s.bandWidth = parameters.postBandWidth.getTypedValue();
-    s.peakSlope = parameters.postPeakSlope.getTypedValue();
-    s.highShelf = parameters.enableHighShelf.getTypedValue();
-    s.highShelfCutOff = parameters.postHighShelfCutOff.getTypedValue();
-    s.highShelfGain = parameters.postHighShelfGain.getTypedValue();
-    s.highShelfSlope = parameters.postHighShelfSlope.getTypedValue();
-    s.lowPass = parameters.enableLowPass.getTypedValue();
-    s.lowPassCutOff = parameters.postLowPassCutOff.getTypedValue();
-    s.lowPassSlope = parameters.postLowPassSlope.getTypedValue();
-    return s;
+    const auto valueOf = [this](Index index)
+    { return index == PostEqualizerBand::none ? 0.0f : parameters.at(index).getValue(); };
+
+    PostEqualizerBands::Settings settings;
+    for (std::size_t band = 0; band < settings.size(); ++band)
+    {
+        const PostEqualizerBand& row = postEqualizerBandTable[band];
+        settings[band] = {valueOf(row.enable) != 0.0f, valueOf(row.frequency), valueOf(row.gain),
+                          valueOf(row.slope), valueOf(row.bandWidth)};
+    }
+    return settings;
 }
 
 Signal Chorus::postEqMagnitude(int bins) const
@@ -386,10 +391,7 @@ const Signal& Chorus::processWet(const Signal& delayed)
         anyParameterChanged(changes, indexOf(Index::voiceCount), indexOf(Index::voiceCount));
     const bool spreadChanged =
         anyParameterChanged(changes, indexOf(Index::stereoSpread), indexOf(Index::stereoSpread));
-    const bool filterChange =
-        voiceCountChanged || spreadChanged ||
-        anyParameterChanged(changes, indexOf(Index::equalizerEnabled), indexOf(Index::postLowPassSlope)) ||
-        anyParameterChanged(changes, indexOf(Index::enableHighPass), indexOf(Index::postPeakSlope));
+    const bool filterChange = voiceCountChanged || spreadChanged || (changes & postEqualizerChanges) != 0;
     const bool voiceChange = voiceCountChanged || spreadChanged ||
                              anyParameterChanged(changes, indexOf(Index::frequencyModulationRate),
                                                  indexOf(Index::amplitudeModulationDepth));

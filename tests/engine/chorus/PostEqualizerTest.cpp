@@ -1,4 +1,5 @@
 #include "engine/chorus/Chorus.h"
+#include "engine/chorus/PostEqualizerBandTable.h"
 #include "engine/dsp/BandDesigners.h"
 
 #include "engine/chorus/ChorusReference.h"
@@ -172,6 +173,30 @@ TEST(PostEqualizer, ResponsesAreReloadedOnlyOnChanges)
             for (int i = 0; i < fresh->getVoiceResponses()[v].getLength(); ++i)
                 ASSERT_EQ(chorus->getVoiceResponses()[v].getReadPointer(c)[i],
                           fresh->getVoiceResponses()[v].getReadPointer(c)[i]);
+}
+
+// A change of the equaliser's switch or of any band's parameter, also of a band that is off, counts as
+// a filter change.
+TEST(PostEqualizer, EveryEqualizerParameterReloadsTheResponses)
+{
+    std::vector<Index> indices = {Index::equalizerEnabled};
+    for (const PostEqualizerBand& band : postEqualizerBandTable)
+        for (const Index index : {band.enable, band.frequency, band.gain, band.slope, band.bandWidth})
+            if (index != PostEqualizerBand::none)
+                indices.push_back(index);
+
+    auto chorus = makeChorus(2, 48000.0, equaliserOn);
+    const Signal block = makeNoise(2, 256, 5);
+    chorus->process(block, false);
+    for (const Index index : indices)
+    {
+        const ParameterDescriptor descriptor = chorus->getParameterDescriptor(static_cast<int>(index));
+        const float value = getParameter(*chorus, index);
+        const auto* loaded = chorus->getVoiceResponses().front().getData().get();
+        setParameter(*chorus, index, value != descriptor.minimum ? descriptor.minimum : descriptor.maximum);
+        chorus->process(block, false);
+        EXPECT_NE(chorus->getVoiceResponses().front().getData().get(), loaded) << descriptor.name;
+    }
 }
 
 // The impulse response of one unmodulated voice, measured at the chorus output, has the
