@@ -71,35 +71,23 @@ target_link_libraries(choralis_juce_core PRIVATE juce::juce_core PUBLIC choralis
 target_compile_definitions(choralis_juce_core PUBLIC JUCE_MODULE_AVAILABLE_juce_core=1
     JUCE_STANDALONE_APPLICATION=1)
 
+# The JUCE modules of the plug-in. The host side (the renderer and the host-level tests) adds the
+# audio file formats; one list, so that the plug-in and the programs that load it compile JUCE alike.
+set(CHORALIS_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
+    juce_gui_extra juce_audio_basics juce_audio_processors)
+set(CHORALIS_JUCE_HOST_MODULES ${CHORALIS_JUCE_MODULES} juce_audio_formats)
+
 # The host side of JUCE, compiled once for the programs that load the built plug-in the way a host
 # does (the host-level tests and the renderer): VST3 hosting and the audio file formats.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CHORALIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
 add_library(choralis_juce STATIC)
-target_link_libraries(choralis_juce
-    PRIVATE
-        juce::juce_core
-        juce::juce_events
-        juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
-        juce::juce_gui_extra
-        juce::juce_audio_basics
-        juce::juce_audio_formats
-        juce::juce_audio_processors
-    PUBLIC
-        choralis_juce_settings
-        PkgConfig::CHORALIS_IMAGE_LIBS)
+target_link_libraries(choralis_juce PUBLIC choralis_juce_settings PkgConfig::CHORALIS_IMAGE_LIBS)
+foreach(module IN LISTS CHORALIS_JUCE_HOST_MODULES)
+    target_link_libraries(choralis_juce PRIVATE juce::${module})
+    target_compile_definitions(choralis_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+endforeach()
 target_compile_definitions(choralis_juce PUBLIC
-    JUCE_MODULE_AVAILABLE_juce_core=1
-    JUCE_MODULE_AVAILABLE_juce_events=1
-    JUCE_MODULE_AVAILABLE_juce_data_structures=1
-    JUCE_MODULE_AVAILABLE_juce_graphics=1
-    JUCE_MODULE_AVAILABLE_juce_gui_basics=1
-    JUCE_MODULE_AVAILABLE_juce_gui_extra=1
-    JUCE_MODULE_AVAILABLE_juce_audio_basics=1
-    JUCE_MODULE_AVAILABLE_juce_audio_formats=1
-    JUCE_MODULE_AVAILABLE_juce_audio_processors=1
     JUCE_PLUGINHOST_VST3=1
     JUCE_STANDALONE_APPLICATION=1)
 choralis_juce_module_options(choralis_juce choralis_juce_core)
