@@ -7,7 +7,7 @@
 #include "engine/dsp/AlignedMemoryPool.h"
 #include "engine/processors/ChannelFormat.h"
 
-#include "SystemAllocationCounter.h"
+#include "support/SystemAllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,18 +93,18 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
             set(*chorus, Index::postPeakFrequency, block % 2 == 0 ? 500.0f : 700.0f);
         else if (moving == Moving::voiceParameter)
             set(*chorus, Index::frequencyModulationRate, block % 2 == 0 ? 1.0f : 1.5f);
-        choralis::bench::systemAllocationCounting.store(true, std::memory_order_relaxed);
+        choralis::support::systemAllocationCounting.store(true, std::memory_order_relaxed);
         const Signal output = chorus->process(input, false);
-        choralis::bench::systemAllocationCounting.store(false, std::memory_order_relaxed);
+        choralis::support::systemAllocationCounting.store(false, std::memory_order_relaxed);
         benchmark::DoNotOptimize(output.getReadPointer(0));
     };
-    choralis::bench::systemAllocationCounting.store(false);
+    choralis::support::systemAllocationCounting.store(false);
     for (int i = 0; i < 64; ++i)
         runBlock(); // past the first ramps, and the pool holds every size class
 
     auto& pool = AlignedMemoryPool::getInstance();
     const auto poolBefore = pool.getStatistics();
-    const uint64_t heapBefore = choralis::bench::getSystemAllocations();
+    const uint64_t heapBefore = choralis::support::getSystemAllocations();
     const auto start = Clock::now();
     for (auto _ : state)
         runBlock();
@@ -114,7 +114,7 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
     const double blockSeconds = blockSize / sampleRate;
     state.counters["cpu_percent_of_one_core"] = 100.0 * elapsed / blocks / blockSeconds;
     state.counters["system_allocations_per_block"] =
-        static_cast<double>(choralis::bench::getSystemAllocations() - heapBefore) / blocks;
+        static_cast<double>(choralis::support::getSystemAllocations() - heapBefore) / blocks;
     state.counters["pool_requests_per_block"] =
         static_cast<double>(poolAfter.requests - poolBefore.requests) / blocks;
 }

@@ -10,7 +10,7 @@
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalKernels.h"
 
-#include "SystemAllocationCounter.h"
+#include "support/SystemAllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -62,7 +62,7 @@ void reportBlocks(benchmark::State& state, int blockSize, double blocksPerIterat
     state.SetItemsProcessed(static_cast<int64_t>(iterations * blocksPerIteration * blockSize));
     state.counters["blocks"] =
         benchmark::Counter(blocksPerIteration, benchmark::Counter::kIsIterationInvariantRate);
-    if (choralis::bench::isCountingSystemAllocations)
+    if (choralis::support::isCountingSystemAllocations)
         state.counters["allocations"] = static_cast<double>(allocations) / (iterations * blocksPerIteration);
 }
 
@@ -79,13 +79,14 @@ void firBank(benchmark::State& state, int length)
     for (int block = 0; block < 64; ++block)
         filter.process(input, results);
 
-    const auto before = static_cast<long>(choralis::bench::getSystemAllocations());
+    const auto before = static_cast<long>(choralis::support::getSystemAllocations());
     for (auto _ : state)
     {
         filter.process(input, results);
         benchmark::DoNotOptimize(results.front().getReadPointer(0));
     }
-    reportBlocks(state, blockSize, 1.0, static_cast<long>(choralis::bench::getSystemAllocations()) - before);
+    reportBlocks(state, blockSize, 1.0,
+                 static_cast<long>(choralis::support::getSystemAllocations()) - before);
     state.counters["blockPartition"] = filter.getBlockPartitionSize();
 }
 
@@ -104,7 +105,7 @@ void firBankAlternating(benchmark::State& state)
     for (int block = 0; block < 64; ++block)
         filter.process(block % 2 == 0 ? input : other, results);
 
-    const auto before = static_cast<long>(choralis::bench::getSystemAllocations());
+    const auto before = static_cast<long>(choralis::support::getSystemAllocations());
     for (auto _ : state)
     {
         filter.process(input, results);
@@ -112,7 +113,7 @@ void firBankAlternating(benchmark::State& state)
         benchmark::DoNotOptimize(results.front().getReadPointer(0));
     }
     reportBlocks(state, (blockSize + otherSize) / 2, 2.0,
-                 static_cast<long>(choralis::bench::getSystemAllocations()) - before);
+                 static_cast<long>(choralis::support::getSystemAllocations()) - before);
 }
 
 void firBankChorus(benchmark::State& state)

@@ -6,7 +6,7 @@
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalFifo.h"
 
-#include "SystemAllocationCounter.h"
+#include "support/SystemAllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,7 +106,7 @@ void BlockRoutine(benchmark::State& state)
 
     auto& pool = AlignedMemoryPool::getInstance();
     const auto poolBefore = pool.getStatistics();
-    const uint64_t heapBefore = choralis::bench::getSystemAllocations();
+    const uint64_t heapBefore = choralis::support::getSystemAllocations();
     for (auto _ : state)
         runBlock();
     const auto poolAfter = pool.getStatistics();
@@ -114,7 +114,7 @@ void BlockRoutine(benchmark::State& state)
     state.counters["pool_requests_per_block"] =
         static_cast<double>(poolAfter.requests - poolBefore.requests) / blocks;
     state.counters["system_allocations_per_block"] =
-        static_cast<double>(choralis::bench::getSystemAllocations() - heapBefore) / blocks;
+        static_cast<double>(choralis::support::getSystemAllocations() - heapBefore) / blocks;
 }
 BENCHMARK(BlockRoutine)->Arg(64)->Arg(512)->Arg(4096);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Counts the calls of the C library's allocator (malloc and friends, which operator new, the
-// standard containers and FFTW all use) in a benchmark program. Include it in exactly one
+// standard containers and FFTW all use) in a program. Include it in exactly one
 // translation unit of the program: it replaces the allocator's entry points. Sanitizers bring
 // their own allocator, so nothing is counted there (isCountingSystemAllocations is false).
 
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace choralis::bench
+namespace choralis::support
 {
 
 inline std::atomic<uint64_t> systemAllocationCount{0};
@@ -35,7 +35,7 @@ inline constexpr bool isCountingSystemAllocations = false;
 inline constexpr bool isCountingSystemAllocations = true;
 #endif
 
-} // namespace choralis::bench
+} // namespace choralis::support
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 extern "C"
@@ -48,37 +48,37 @@ extern "C"
 
     void* malloc(std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         return __libc_malloc(size);
     }
 
     void* calloc(std::size_t count, std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         return __libc_calloc(count, size);
     }
 
     void* realloc(void* block, std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         return __libc_realloc(block, size);
     }
 
     void* memalign(std::size_t alignment, std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         return __libc_memalign(alignment, size);
     }
 
     void* aligned_alloc(std::size_t alignment, std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         return __libc_memalign(alignment, size);
     }
 
     int posix_memalign(void** block, std::size_t alignment, std::size_t size)
     {
-        choralis::bench::countSystemAllocation();
+        choralis::support::countSystemAllocation();
         *block = __libc_memalign(alignment, size);
         return *block == nullptr ? 12 : 0; // ENOMEM
     }
