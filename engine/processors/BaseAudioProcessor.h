@@ -83,11 +83,10 @@ public:
     /** Latency 0, further latency 0, rate ratio 1. */
     virtual ProcessingDetails getProcessingDetails() const;
 
-    /** 1. */
+    /** The most input and output buses the processor takes; one each in the base. */
     virtual int getMaxNumInputBuses() const;
-    /** 1. */
     virtual int getMaxNumOutputBuses() const;
-    /** False. */
+    /** Whether the output layout may differ from the input layout; not in the base. */
     virtual bool supportsDifferentInputOutputLayouts() const;
 
     /** The parameter's range; a null slot leaves minimum and maximum unchanged. A bad index throws
@@ -129,7 +128,8 @@ public:
     /** Size of the table, null slots included. */
     virtual int getNumParameters() const;
 
-    /** Does nothing. */
+    /** Clears the processing state (histories, queues), keeping parameters and formats; the base
+        keeps none. */
     virtual void reset();
 
     /** outputs become a copy of inputs (sharing their samples). */
@@ -164,13 +164,14 @@ public:
         justify and loops at most once per record the bytes can hold. */
     virtual bool loadState(std::shared_ptr<files::BinaryInputStream> stream);
 
-    /** Empty. */
+    /** The processor's name, which names its preset folder and its settings keys; empty in the
+        base. */
     virtual std::string getName() const;
 
     /** All 16 bytes 0. */
     virtual ProcessorId getUid() const;
 
-    /** False. */
+    /** Whether createEditor makes an editor; not in the base. */
     virtual bool hasEditor() const;
 
     /** A new editor owned by the caller, or null (here). */

@@ -21,8 +21,9 @@ class ProcessorSettingsManager;
 
 /** Adapts a host-independent processor to the framework's audio processor, which the framework's
     plug-in wrappers drive: preparation and block processing with latency reporting, bus layouts,
-    one ParameterWrapper per engine parameter, the host state chunk, the preset list as host
-    programs, the per-user settings file and the interface language.
+    one ParameterWrapper per engine parameter, the host state chunk and the preset list as host
+    programs. At construction it opens the per-user settings (PluginSettings) and installs the
+    interface language (InterfaceLanguageSetup); at destruction it stores what changed.
 
     No exception leaves a host call: a failed block is silent and reported on the standard error
     stream at most once per second (BlockErrorLog), failed state, program and preparation calls
@@ -30,7 +31,8 @@ class ProcessorSettingsManager;
 
     Threads: construction, destruction, state, program and preparation calls on the host's message
     (or preparation) thread, processBlock on the audio thread; the framework keeps preparation and
-    processing apart. */
+    processing apart.
+    @see ParameterWrapper, HostStateChunk, BusLayoutRules, PluginSettings */
 class ProcessorWrapper : public juce::AudioProcessor,
                          public audio::BaseAudioProcessor::Listener,
                          public juce::VSTCallbackHandler
