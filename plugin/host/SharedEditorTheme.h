@@ -1,15 +1,18 @@
 #pragma once
 
+class DarkTheme;
+
 namespace velk
 {
 
 /** The editor theme that every plug-in instance of the process shares, with the count of live
-    processor wrappers that keeps it. The first reference creates the theme, the last one releases
-    it. The product's editor theme does not exist yet, so only the count is kept for now; the
-    theme is made and released at the two marked places.
+    processor wrappers that keeps it. The first reference creates the theme, the last one deletes it,
+    after taking it back as the framework's default look-and-feel if it is that.
 
     The state is built on first use (no static initialisation order to rely on) and guarded by a
-    mutex, although wrappers are created and destroyed on the message thread. */
+    mutex, although wrappers are created and destroyed on the message thread; a theme still alive
+    when the module unloads is released then.
+    @see DarkTheme */
 class SharedEditorTheme
 {
 public:
@@ -28,6 +31,9 @@ public:
 
     /** The number of live references (processor wrappers). */
     static int getLiveCount();
+
+    /** The shared theme while a reference lives, else null. Message thread. */
+    static DarkTheme* getTheme();
 };
 
 } // namespace velk
