@@ -180,19 +180,8 @@ void DarkTheme::drawProcessorHeader(juce::Graphics& g, int width, int height, in
         g.drawText(title, textArea(120, 2, titleRight - 120, height - 6), juce::Justification::topLeft, true);
 
         // A right-pointing triangle before the track name, its tip at (132, H − 12).
-        const juce::Point<float> centre(126.0f, h - 12.0f);
-        juce::Path triangle;
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            const float a = juce::MathConstants<float>::halfPi +
-                            static_cast<float>(corner) * juce::MathConstants<float>::twoPi / 3.0f;
-            const juce::Point<float> point(centre.x + 6.0f * std::sin(a), centre.y - 6.0f * std::cos(a));
-            if (corner == 0)
-                triangle.startNewSubPath(point);
-            else
-                triangle.lineTo(point);
-        }
-        triangle.closeSubPath();
+        const auto triangle =
+            ThemeDrawing::equilateralTriangle({126.0f, h - 12.0f}, 6.0f, juce::MathConstants<float>::halfPi);
 
         const int m = std::min(titleRight - 120, 16);
         g.setColour(trackNameColour);
@@ -281,56 +270,29 @@ juce::Font DarkTheme::getLabelFont(juce::Label& label)
 void DarkTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                  float startAngle, float endAngle, juce::Slider& slider)
 {
-    const float radius = static_cast<float>(std::min(width / 2, height / 2) - 2);
-    if (radius <= 0.0f)
+    const ThemeDrawing::KnobGeometry knob(x, y, width, height, sliderPos, startAngle, endAngle);
+    if (knob.radius <= 0.0f)
         return;
-    const float centreX = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
-    const float centreY = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
-    const float angle = startAngle + sliderPos * (endAngle - startAngle);
-    const juce::Rectangle<float> ring(centreX - radius, centreY - radius, 2.0f * radius, 2.0f * radius);
+    // The ring is 20 % of the radius thick.
+    ThemeDrawing::drawKnobRing(g, slider, knob, startAngle, endAngle, 0.8f, juce::Colour(0x20000000));
+
     const bool enabled = slider.isEnabled();
-    const bool hovered = enabled && slider.isMouseOver(true);
-
-    // Value arc and the rest of the ring, 20 % of the radius thick.
-    juce::Path valueArc;
-    valueArc.addPieSegment(ring, startAngle, angle, 0.8f);
-    const auto fill = slider.findColour(juce::Slider::rotarySliderFillColourId);
-    g.setColour(enabled ? withAlphaLevel(fill, slider.isMouseOverOrDragging() ? 1.0 : 0.7)
-                        : juce::Colour(0x80808080));
-    g.fillPath(valueArc);
-
-    juce::Path restOfRing;
-    restOfRing.addPieSegment(ring, angle, endAngle, 0.8f);
-    g.setColour(juce::Colour(0x20000000));
-    g.fillPath(restOfRing);
-
     auto knobColour = slider.findColour(juce::Slider::thumbColourId)
                           .withMultipliedSaturation(slider.hasKeyboardFocus(true) ? 1.3f : 0.9f);
-    if (hovered)
+    if (enabled && slider.isMouseOver(true))
         knobColour = knobColour.contrasting(0.1f);
-    const float diameter = 2.0f * radius * 0.8f * 0.9f;
+    const float diameter = 2.0f * knob.radius * 0.8f * 0.9f;
     g.setGradientFill(createBodyGradient(knobColour, 0, height));
-    g.fillEllipse(centreX - diameter * 0.5f, centreY - diameter * 0.5f, diameter, diameter);
+    g.fillEllipse(knob.centreX - diameter * 0.5f, knob.centreY - diameter * 0.5f, diameter, diameter);
 
     if (!enabled)
         return;
 
     // Pointer: a triangle half-way out, pointing outwards.
-    const float pointerRadius = 0.17f * radius;
-    juce::Path pointer;
-    for (int corner = 0; corner < 3; ++corner)
-    {
-        const float a = static_cast<float>(corner) * juce::MathConstants<float>::twoPi / 3.0f;
-        const juce::Point<float> point(pointerRadius * std::sin(a),
-                                       -0.5f * radius - pointerRadius * std::cos(a));
-        if (corner == 0)
-            pointer.startNewSubPath(point);
-        else
-            pointer.lineTo(point);
-    }
-    pointer.closeSubPath();
+    const auto pointer =
+        ThemeDrawing::equilateralTriangle({0.0f, -0.5f * knob.radius}, 0.17f * knob.radius, 0.0f);
     g.setColour(black);
-    g.fillPath(pointer, juce::AffineTransform::rotation(angle).translated(centreX, centreY));
+    g.fillPath(pointer, juce::AffineTransform::rotation(knob.angle).translated(knob.centreX, knob.centreY));
 }
 
 int DarkTheme::getSliderThumbRadius(juce::Slider& slider)

@@ -86,28 +86,17 @@ SteelTheme::~SteelTheme() = default;
 void SteelTheme::drawRaisedBevel(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                  juce::Colour c, float thickness)
 {
-    const float x = area.getX();
-    const float y = area.getY();
-    const float w = area.getWidth();
-    const float h = area.getHeight();
-    const float s = std::trunc(std::min(w, h));
-    if (s <= 0.0f)
-        return;
-    const auto c30 = withScaledAlpha(c, 0.3);
-    juce::Path shape;
-    shape.addRoundedRectangle(area, cornerSize);
-
-    g.setGradientFill(juce::ColourGradient(c30, x, y + h - s, c, x, y + h, false));
-    g.fillPath(shape);
-    g.setGradientFill(juce::ColourGradient(c30, x + w - s, y, c, x + w, y, false));
-    g.fillPath(shape);
-    g.setGradientFill(
-        juce::ColourGradient(juce::Colour(0x40000000), x, y, juce::Colour(0x80000000), x, y + s, false));
-    g.strokePath(shape, juce::PathStrokeType(thickness));
+    drawBevel(g, area, cornerSize, c, thickness, true);
 }
 
 void SteelTheme::drawPressedBevel(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                   juce::Colour c, float thickness)
+{
+    drawBevel(g, area, cornerSize, c, thickness, false);
+}
+
+void SteelTheme::drawBevel(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour c,
+                           float thickness, bool raised)
 {
     const float x = area.getX();
     const float y = area.getY();
@@ -118,12 +107,19 @@ void SteelTheme::drawPressedBevel(juce::Graphics& g, juce::Rectangle<float> area
     juce::Path shape;
     shape.addRoundedRectangle(area, cornerSize);
 
-    g.setGradientFill(juce::ColourGradient(c, x, y, c30, x, y + s, false));
+    // From the strong edges (bottom and right when raised, top and left when pressed) the colour
+    // fades over the shorter side to c at alpha × 0.3; the outline darkens downwards when raised.
+    const float strongY = raised ? area.getBottom() : y;
+    const float strongX = raised ? area.getRight() : x;
+    const float towards = raised ? -s : s;
+    g.setGradientFill(juce::ColourGradient(c, x, strongY, c30, x, strongY + towards, false));
     g.fillPath(shape);
-    g.setGradientFill(juce::ColourGradient(c, x, y, c30, x + s, y, false));
+    g.setGradientFill(juce::ColourGradient(c, strongX, y, c30, strongX + towards, y, false));
     g.fillPath(shape);
+    const juce::Colour light(0x40000000);
+    const juce::Colour dark(0x80000000);
     g.setGradientFill(
-        juce::ColourGradient(juce::Colour(0x80000000), x, y, juce::Colour(0x40000000), x, y + s, false));
+        juce::ColourGradient(raised ? light : dark, x, y, raised ? dark : light, x, y + s, false));
     g.strokePath(shape, juce::PathStrokeType(thickness));
 }
 
@@ -321,33 +317,18 @@ void SteelTheme::drawLinearSliderThumb(juce::Graphics& g, int x, int y, int widt
 void SteelTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                   float startAngle, float endAngle, juce::Slider& slider)
 {
-    const float radius = static_cast<float>(std::min(width / 2, height / 2) - 2);
-    if (radius <= 0.0f)
+    const ThemeDrawing::KnobGeometry knob(x, y, width, height, sliderPos, startAngle, endAngle);
+    if (knob.radius <= 0.0f)
         return;
-    const float centreX = static_cast<float>(x) + static_cast<float>(width) * 0.5f;
-    const float centreY = static_cast<float>(y) + static_cast<float>(height) * 0.5f;
-    const float angle = startAngle + sliderPos * (endAngle - startAngle);
-    const juce::Rectangle<float> ring(centreX - radius, centreY - radius, 2.0f * radius, 2.0f * radius);
+    ThemeDrawing::drawKnobRing(g, slider, knob, startAngle, endAngle, 0.7f, juce::Colour(0x1a000000));
     const bool enabled = slider.isEnabled();
     const bool hovered = enabled && slider.isMouseOver(true);
 
-    juce::Path valueArc;
-    valueArc.addPieSegment(ring, startAngle, angle, 0.7f);
-    const auto fill = slider.findColour(juce::Slider::rotarySliderFillColourId);
-    g.setColour(enabled ? ThemeDrawing::withAlphaLevel(fill, slider.isMouseOverOrDragging() ? 1.0 : 0.7)
-                        : juce::Colour(0x80808080));
-    g.fillPath(valueArc);
-
-    juce::Path restOfRing;
-    restOfRing.addPieSegment(ring, angle, endAngle, 0.7f);
-    g.setColour(juce::Colour(0x1a000000));
-    g.fillPath(restOfRing);
-
     // The knob fills the inner circle of the ring. Both coordinates of the gradients' far points are
     // measured from the disc's left edge.
-    const float diameter = 1.4f * radius;
-    const float left = centreX - 0.7f * radius;
-    const float top = centreY - 0.7f * radius;
+    const float diameter = 1.4f * knob.radius;
+    const float left = knob.centreX - 0.7f * knob.radius;
+    const float top = knob.centreY - 0.7f * knob.radius;
     auto grey = juce::Colour(0xff808080);
     if (hovered)
         grey = grey.contrasting(0.1f);
@@ -366,9 +347,9 @@ void SteelTheme::drawRotarySlider(juce::Graphics& g, int x, int y, int width, in
         if (hovered)
             pointer = pointer.contrasting(0.1f);
     }
-    juce::LookAndFeel_V2::drawGlassSphere(g, centreX + 0.45f * radius * std::sin(angle) - 3.0f,
-                                          centreY - 0.45f * radius * std::cos(angle) - 3.0f, 6.0f, pointer,
-                                          0.3f);
+    juce::LookAndFeel_V2::drawGlassSphere(g, knob.centreX + 0.45f * knob.radius * std::sin(knob.angle) - 3.0f,
+                                          knob.centreY - 0.45f * knob.radius * std::cos(knob.angle) - 3.0f,
+                                          6.0f, pointer, 0.3f);
 }
 
 void SteelTheme::drawGroupComponentOutline(juce::Graphics& g, int width, int height, const juce::String& text,

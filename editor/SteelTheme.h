@@ -58,6 +58,8 @@ private:
     /** A pressed bevel: the strong colour along the top and left edges. */
     static void drawPressedBevel(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                  juce::Colour c, float thickness);
+    static void drawBevel(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize, juce::Colour c,
+                          float thickness, bool raised);
     /** The framework's glass-sphere look on a rounded square. */
     static void drawGlassSquare(juce::Graphics& g, juce::Rectangle<float> area, float cornerSize,
                                 juce::Colour c, float thickness);

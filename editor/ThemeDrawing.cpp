@@ -61,6 +61,54 @@ ButtonEdge buttonEdge(const juce::Button& button, bool highlighted, bool down)
     return edge;
 }
 
+juce::Path equilateralTriangle(juce::Point<float> centre, float circumradius, float firstCornerAngle)
+{
+    juce::Path triangle;
+    for (int corner = 0; corner < 3; ++corner)
+    {
+        const float a =
+            firstCornerAngle + static_cast<float>(corner) * juce::MathConstants<float>::twoPi / 3.0f;
+        const juce::Point<float> point(centre.x + circumradius * std::sin(a),
+                                       centre.y - circumradius * std::cos(a));
+        if (corner == 0)
+            triangle.startNewSubPath(point);
+        else
+            triangle.lineTo(point);
+    }
+    triangle.closeSubPath();
+    return triangle;
+}
+
+KnobGeometry::KnobGeometry(int x, int y, int width, int height, float sliderPos, float startAngle,
+                           float endAngle)
+    : radius(static_cast<float>(std::min(width / 2, height / 2) - 2))
+    , centreX(static_cast<float>(x) + static_cast<float>(width) * 0.5f)
+    , centreY(static_cast<float>(y) + static_cast<float>(height) * 0.5f)
+    , angle(startAngle + sliderPos * (endAngle - startAngle))
+{
+}
+
+juce::Rectangle<float> KnobGeometry::ring() const
+{
+    return {centreX - radius, centreY - radius, 2.0f * radius, 2.0f * radius};
+}
+
+void drawKnobRing(juce::Graphics& g, juce::Slider& slider, const KnobGeometry& knob, float startAngle,
+                  float endAngle, float innerProportion, juce::Colour restColour)
+{
+    juce::Path valueArc;
+    valueArc.addPieSegment(knob.ring(), startAngle, knob.angle, innerProportion);
+    const auto fill = slider.findColour(juce::Slider::rotarySliderFillColourId);
+    g.setColour(slider.isEnabled() ? withAlphaLevel(fill, slider.isMouseOverOrDragging() ? 1.0 : 0.7)
+                                   : juce::Colour(0x80808080));
+    g.fillPath(valueArc);
+
+    juce::Path restOfRing;
+    restOfRing.addPieSegment(knob.ring(), knob.angle, endAngle, innerProportion);
+    g.setColour(restColour);
+    g.fillPath(restOfRing);
+}
+
 void drawMultiValueThumbs(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                           float minPos, float maxPos, juce::Slider::SliderStyle style, float u,
                           juce::Colour colour, float outlineThickness)

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Colour arithmetic and small measurements that both themes and the icon button share. Every
-    function is pure: no allocation, any thread.
+/** Colour arithmetic, measurements and shapes that both themes and the icon button share. Colour
+    and measurement functions are pure; the drawing ones allocate paths (message thread).
     @see DarkTheme, SteelTheme, IconButton */
 namespace ThemeDrawing
 {
@@ -37,6 +37,31 @@ struct ButtonEdge
 
 /** The edge of a button: 0.4 thick when disabled, else 1.2 when down or highlighted, else 0.7. */
 ButtonEdge buttonEdge(const juce::Button& button, bool highlighted, bool down);
+
+/** An equilateral triangle of a circumradius around a centre, its first corner at an angle measured
+    clockwise from the upward direction. */
+juce::Path equilateralTriangle(juce::Point<float> centre, float circumradius, float firstCornerAngle);
+
+/** Where a knob draws: a ring of radius min(W/2, H/2) − 2 (integer halves) centred in the drawing
+    area, and the angle of the slider position between the start and end angles. */
+struct KnobGeometry
+{
+    KnobGeometry(int x, int y, int width, int height, float sliderPos, float startAngle, float endAngle);
+
+    /** The ring's square. */
+    juce::Rectangle<float> ring() const;
+
+    float radius;
+    float centreX;
+    float centreY;
+    float angle;
+};
+
+/** A knob's ring: the value arc from the start angle to the position, in the slider's fill colour at
+    alpha 0.7 (1.0 while the mouse is over or dragging it; 0x80808080 when disabled), and the rest of
+    the ring in restColour. innerProportion is the inner circle's share of the radius. */
+void drawKnobRing(juce::Graphics& g, juce::Slider& slider, const KnobGeometry& knob, float startAngle,
+                  float endAngle, float innerProportion, juce::Colour restColour);
 
 /** The thumbs of the two- and three-value slider styles: the framework's glass sphere (three-value
     styles) and glass pointers at the minimum and maximum, of radius u. Other styles draw nothing. */
