@@ -191,6 +191,52 @@ TEST(ThemeGallery, DarkEditorControls)
         << "a knob";
 }
 
+TEST(ThemeGallery, ButtonStatesOfBothThemes)
+{
+    // Normal, hovered and pressed, as the framework paints them while the mouse moves over a button.
+    DarkTheme dark;
+    const ScopedDefaultLookAndFeel defaultLook(dark);
+    SteelTheme steel;
+    for (auto* theme : std::initializer_list<BaseTheme*>{&dark, &steel})
+    {
+        const bool isDark = theme == &dark;
+        ThemePanel panel(*theme, 420, 80);
+        const std::pair<bool, bool> states[] = {{false, false}, {true, false}, {true, true}};
+        int x = 12;
+        for (const auto& [highlighted, down] : states)
+        {
+            auto& button = panel.place(std::make_unique<juce::TextButton>("OK"), {});
+            button.setVisible(false);
+            auto& toggle = panel.place(std::make_unique<juce::ToggleButton>(), {});
+            toggle.setVisible(false);
+            toggle.setToggleState(true, juce::dontSendNotification);
+            if (!isDark)
+                toggle.setButtonText("On");
+            panel.place(std::make_unique<PaintedComponent>(
+                            [theme, &button, highlighted = highlighted, down = down](juce::Graphics& g,
+                                                                                     juce::Component& c)
+                            {
+                                button.setSize(c.getWidth(), c.getHeight());
+                                theme->drawButtonBackground(
+                                    g, button, button.findColour(juce::TextButton::buttonColourId),
+                                    highlighted, down);
+                                theme->drawButtonText(g, button, highlighted, down);
+                            }),
+                        {x, 12, 80, 26});
+            panel.place(std::make_unique<PaintedComponent>(
+                            [theme, &toggle, highlighted = highlighted, down = down](juce::Graphics& g,
+                                                                                     juce::Component& c)
+                            {
+                                toggle.setSize(c.getWidth(), c.getHeight());
+                                theme->drawToggleButton(g, toggle, highlighted, down);
+                            }),
+                        {x, 46, 80, 24});
+            x += 136;
+        }
+        renderSnapshot(panel, isDark ? "gallery-dark-button-states" : "gallery-steel-button-states");
+    }
+}
+
 TEST(ThemeGallery, DarkMenus)
 {
     DarkTheme theme;
