@@ -1,5 +1,7 @@
 #include "plugin/host/ParameterWrapper.h"
 
+#include "plugin/host/HostRefresh.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -155,6 +157,10 @@ void ParameterWrapper::parameterChanged(int changedIndex, float value, const voi
     if (!inGesture.load() || changedIndex != index || source == static_cast<const void*>(processor.get()) ||
         source == static_cast<const void*>(this))
         return;
+    // Elsewhere the value waits for tellHostIfChanged: sent now, it would reach the host with the
+    // next block, after whatever a later load (a state restore) set.
+    if (!HostRefresh::onMessageThread())
+        return;
     const float normalised = toNormalised(value);
     hostValue.store(normalised);
     sendToHost(normalised);
@@ -166,7 +172,8 @@ void ParameterWrapper::gestureBegin(int changedIndex)
         return;
     try
     {
-        beginChangeGesture();
+        if (HostRefresh::onMessageThread())
+            beginChangeGesture();
     }
     catch (...)
     {
@@ -180,7 +187,8 @@ void ParameterWrapper::gestureEnd(int changedIndex)
         return;
     try
     {
-        endChangeGesture();
+        if (HostRefresh::onMessageThread())
+            endChangeGesture();
     }
     catch (...)
     {
@@ -188,13 +196,18 @@ void ParameterWrapper::gestureEnd(int changedIndex)
     inGesture.store(false);
 }
 
-void ParameterWrapper::stateLoaded()
+void ParameterWrapper::tellHostIfChanged()
 {
     const float normalised = getValue();
     if (normalised == hostValue.load())
         return;
     hostValue.store(normalised);
     sendToHost(normalised);
+}
+
+void ParameterWrapper::takeValueAsKnown()
+{
+    hostValue.store(getValue());
 }
 
 void ParameterWrapper::formatChanged(const audio::ChannelFormat&, const audio::ChannelFormat&)

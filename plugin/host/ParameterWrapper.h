@@ -15,15 +15,16 @@ namespace velk
     value mapping, by its base-10 logarithm) to the host's normalised 0..1 value, answers the
     host's questions about name, unit, steps and texts, and writes host automation into the engine.
 
-    The host hears of engine changes in two ways. A change made inside an engine gesture on this
-    parameter is sent to the host, unless the host made it (source = this adapter) or the processor
-    itself did (source = the processor): the engine's gesture begin and end become the host's change
-    gestures. A change that bypasses gestures and notifications (a state restore, undo, redo, A/B
-    comparison) reaches the host when the processor announces stateLoaded: every adapter whose value
-    differs from the one the host last heard of sends the new value, without a gesture. The
-    framework's VST3 wrapper turns that into an edit of the controller's value outside a gesture on
-    the message thread (and into an output parameter change elsewhere), and ignores it while the
-    host itself restores a state, after which it reads every value through getValue.
+    The host hears of engine changes in two ways. On the framework's message thread a change made
+    inside an engine gesture on this parameter is sent to the host at once, unless the host made it
+    (source = this adapter) or the processor itself did (source = the processor): the engine's
+    gesture begin and end become the host's change gestures. Every other change that the host did
+    not make (a load on the host's own thread, a state restore, undo, redo, A/B comparison) reaches
+    it through tellHostIfChanged, which the processor wrapper calls on the message thread after
+    loads. Off the message thread the adapter sends nothing: the framework's VST3 wrapper updates
+    its edit controller and calls the host only on that thread, and keeps a value announced
+    elsewhere for the output parameter changes of the next block, where it would overrule a state
+    restored in between.
 
     No exception leaves a host call: failures give the neutral answer (0, empty text, no change).
     Threads: setValue and getValue may run on the audio thread (atomics, no lock, no allocation in
@@ -75,7 +76,6 @@ public:
     void parameterChanged(int index, float value, const void* source) override;
     void gestureBegin(int index) override;
     void gestureEnd(int index) override;
-    void stateLoaded() override;
     void formatChanged(const audio::ChannelFormat& input, const audio::ChannelFormat& output) override;
 
     /** Reads the descriptor and the range again. */
@@ -90,6 +90,14 @@ public:
 
     /** Whether an engine gesture on this parameter is open. */
     bool isInGesture() const noexcept { return inGesture.load(); }
+
+    /** Sends the current value to the host, without a gesture, when it differs from the value the
+        host last set or heard of. Message thread. */
+    void tellHostIfChanged();
+
+    /** Takes the current value as the one the host knows, as after a state restore, whose values
+        the host reads from the edit controller. */
+    void takeValueAsKnown();
 
 private:
     /** Tells the host a new normalised value. */

@@ -75,6 +75,8 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
             parameter.release();
         }
         loadProcessorSettings();
+        hostProgram.store(getCurrentProgram());
+        hostRefresh = std::make_unique<HostRefresh>([this] { refreshHost(); });
     }
     catch (...)
     {
@@ -85,6 +87,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
 
 ProcessorWrapper::~ProcessorWrapper()
 {
+    hostRefresh.reset();
     settings->storeOnClose(*processor, startLanguage);
     processor->removeListener(this);
 }
@@ -312,6 +315,8 @@ int ProcessorWrapper::getCurrentProgram()
 
 void ProcessorWrapper::setCurrentProgram(int index)
 {
+    // The host shows this program now, whether it loads or not.
+    hostProgram.store(index);
     try
     {
         ProcessorSettingsManager* manager = getSettingsManager();
@@ -393,7 +398,12 @@ void ProcessorWrapper::setCurrentProgramStateInformation(const void* data, int s
         if (data != nullptr && size > 0)
         {
             juce::MemoryInputStream in(data, static_cast<size_t>(size), false);
-            readState(in);
+            // The host reads the restored values from the edit controller (setComponentState);
+            // nothing a load before the restore left unsent may be sent after it.
+            if (readState(in))
+                for (juce::AudioProcessorParameter* parameter : getParameters())
+                    if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
+                        adapter->takeValueAsKnown();
         }
     }
     catch (...)
@@ -481,6 +491,48 @@ bool ProcessorWrapper::isBusesLayoutSupported(const juce::AudioProcessor::BusesL
     catch (...)
     {
         return false;
+    }
+}
+
+void ProcessorWrapper::stateLoaded()
+{
+    try
+    {
+        if (HostRefresh::onMessageThread() && getCurrentProgram() != hostProgram.load())
+            programChangeUnheard.store(true);
+        if (hostRefresh != nullptr)
+            hostRefresh->request();
+    }
+    catch (...)
+    {
+        // The host hears of the values with the next refresh.
+    }
+}
+
+void ProcessorWrapper::gestureEnd(int)
+{
+    try
+    {
+        if (hostRefresh != nullptr && !HostRefresh::onMessageThread())
+            hostRefresh->request();
+    }
+    catch (...)
+    {
+    }
+}
+
+void ProcessorWrapper::refreshHost()
+{
+    for (juce::AudioProcessorParameter* parameter : getParameters())
+        if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
+            adapter->tellHostIfChanged();
+
+    // The framework's VST3 wrapper moves the host's program selector to the current program and
+    // asks the host to read every value again (a values-changed restart).
+    if (programChangeUnheard.exchange(false))
+    {
+        hostProgram.store(getCurrentProgram());
+        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
     }
 }
 

@@ -4,11 +4,13 @@
 #include "engine/dsp/SignalFifo.h"
 #include "engine/processors/BaseAudioProcessor.h"
 #include "plugin/host/BlockErrorLog.h"
+#include "plugin/host/HostRefresh.h"
 #include "plugin/host/SharedEditorTheme.h"
 #include "plugin/settings/PluginSettings.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,10 +31,18 @@ class ProcessorSettingsManager;
     stream at most once per second (BlockErrorLog), failed state, program and preparation calls
     leave the instance as it was.
 
+    The host's controls follow loads that it did not make value by value (programs chosen by the
+    host, presets, undo, redo, A/B): after each, a refresh on the framework's message thread
+    (HostRefresh) sends every value the host has not heard of (ParameterWrapper::tellHostIfChanged)
+    and, when a load on the message thread chose another program than the host's, tells the host of
+    the program change, which makes the framework's VST3 wrapper ask the host to read all values
+    again. A restored state is left to the host, which reads its values from the edit controller.
+
     Threads: construction, destruction, state, program and preparation calls on the host's message
-    (or preparation) thread, processBlock on the audio thread; the framework keeps preparation and
-    processing apart.
-    @see ParameterWrapper, HostStateChunk, BusLayoutRules, PluginSettings */
+    (or preparation) thread, or on the host's own thread that the framework does not take for its
+    message thread; processBlock on the audio thread; the framework keeps preparation and processing
+    apart.
+    @see ParameterWrapper, HostRefresh, HostStateChunk, BusLayoutRules, PluginSettings */
 class ProcessorWrapper : public juce::AudioProcessor,
                          public audio::BaseAudioProcessor::Listener,
                          public juce::VSTCallbackHandler
@@ -56,8 +66,8 @@ public:
                      const juce::String& productName, const juce::String& version,
                      const juce::AudioProcessor::BusesProperties& buses);
 
-    /** Stores a changed interface language and the processor settings, then lets go of the
-        processor. */
+    /** Stops the host refresh, stores a changed interface language and the processor settings, then
+        lets go of the processor. */
     ~ProcessorWrapper() override;
 
     ProcessorWrapper(const ProcessorWrapper&) = delete;
@@ -105,6 +115,13 @@ public:
     void updateTrackProperties(const juce::AudioProcessor::TrackProperties& properties) override;
 
     bool isBusesLayoutSupported(const juce::AudioProcessor::BusesLayout& layouts) const override;
+
+    /** A load changed the parameters: asks for a host refresh. */
+    void stateLoaded() override;
+
+    /** A gesture off the message thread (a load on the host's thread) ended: asks for a host
+        refresh, which sends the values its changes did not send. */
+    void gestureEnd(int index) override;
 
     juce::pointer_sized_int handleVstPluginCanDo(juce::int32 index, juce::pointer_sized_int value, void* ptr,
                                                  float opt) override;
@@ -186,6 +203,8 @@ private:
     void writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const;
     void restartOutputQueue();
     ProcessorSettingsManager* getSettingsManager() const;
+    /** Message thread: sends the host the values and the program it has not heard of. */
+    void refreshHost();
 
     // First, so that a constructor that throws releases its count again.
     SharedEditorTheme::Reference themeReference;
@@ -209,6 +228,13 @@ private:
         chosen by the user and is stored. */
     editing::UILanguage startLanguage = editing::UILanguage::English;
     BlockErrorLog blockErrors;
+
+    /** The program the host last chose; a load on the message thread that makes another one
+        current sets programChangeUnheard. */
+    std::atomic<int> hostProgram{0};
+    std::atomic<bool> programChangeUnheard{false};
+    /** Made last in the constructor, stopped first in the destructor. */
+    std::unique_ptr<HostRefresh> hostRefresh;
 };
 
 } // namespace velk

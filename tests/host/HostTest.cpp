@@ -1,10 +1,75 @@
 #include "host/HostTest.h"
 
 #include "host/AssertionWatch.h"
+#include "support/ChorusParameterRows.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+
+// A VST3 plug-in that replaces a VST2 plug-in wraps its chunk in a VST2 bank: a 16-byte "VstW"
+// header, then a 160-byte bank header whose chunk size is a big-endian field at offset 156.
+constexpr size_t bankHeaderSize = 16 + 160;
+
+std::uint32_t readBigEndian(const juce::MemoryBlock& block, size_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData()) + offset;
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+std::uint32_t readLittleEndian(const juce::MemoryBlock& block, size_t offset)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData()) + offset;
+    return std::uint32_t{bytes[0]} | (std::uint32_t{bytes[1]} << 8) | (std::uint32_t{bytes[2]} << 16) |
+           (std::uint32_t{bytes[3]} << 24);
+}
+
+} // namespace
 
 juce::File pluginBundle()
 {
     return juce::File(CHORALIS_BUNDLE);
+}
+
+juce::MemoryBlock chunkOf(const juce::MemoryBlock& state)
+{
+    if (state.getSize() < bankHeaderSize || std::memcmp(state.getData(), "VstW", 4) != 0)
+        return {};
+    const auto size = std::min<size_t>(readBigEndian(state, 16 + 156), state.getSize() - bankHeaderSize);
+    return {static_cast<const char*>(state.getData()) + bankHeaderSize, size};
+}
+
+std::optional<ChunkContents> contentsOf(const juce::MemoryBlock& chunk)
+{
+    // Header (magic 'VELK', plug-in code, version), the state block (a count, then index and value
+    // per parameter), then the name record (tag, byte count, UTF-8 name).
+    const auto& table = chorusParameterTable();
+    const size_t blockEnd = 16 + 8 * table.size();
+    if (chunk.getSize() < blockEnd + 12 || readLittleEndian(chunk, 0) != 0x56454c4bu ||
+        readLittleEndian(chunk, 12) != table.size())
+        return std::nullopt;
+
+    ChunkContents contents;
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const std::uint32_t bits = readLittleEndian(chunk, 16 + 8 * i + 4);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        contents.values.push_back((value - table[i].minimum) / (table[i].maximum - table[i].minimum));
+    }
+    const size_t length = readLittleEndian(chunk, blockEnd + 8);
+    if (chunk.getSize() - (blockEnd + 12) < length)
+        return std::nullopt;
+    contents.presetName = juce::String::fromUTF8(static_cast<const char*>(chunk.getData()) + blockEnd + 12,
+                                                 static_cast<int>(length));
+    return contents;
 }
 
 void HostTest::SetUp()
@@ -60,4 +125,35 @@ std::vector<float> HostTest::parameterValues(juce::AudioPluginInstance& instance
     for (int i = 0; i < count && i < parameters.size(); ++i)
         values.push_back(parameters[i]->getValue());
     return values;
+}
+
+bool sameValues(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](float x, float y) { return std::abs(x - y) <= 1.0e-6f; });
+}
+
+ChunkContents HostTest::pluginContents(juce::AudioPluginInstance& instance)
+{
+    const auto contents = contentsOf(chunkOf(componentState(instance)));
+    EXPECT_TRUE(contents.has_value()) << "the plug-in's state holds no chunk of the product";
+    return contents.value_or(ChunkContents{});
+}
+
+void HostTest::processBlocks(velk::tools::HostedPlugin& plugin, int count)
+{
+    juce::AudioBuffer<float> block(plugin.getInstance().getTotalNumOutputChannels(), 64);
+    for (int i = 0; i < count; ++i)
+    {
+        block.clear();
+        plugin.process(block, 64, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool HostTest::processUntil(velk::tools::HostedPlugin& plugin, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 500 && !done(); ++attempt)
+        processBlocks(plugin, 1);
+    return done();
 }

@@ -4,11 +4,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The plug-in bundle under test: the one this build made. */
 juce::File pluginBundle();
+
+/** The plug-in's own chunk inside the component state a host stores (which wraps it in a VST2
+    bank); empty when the state has no such envelope. */
+juce::MemoryBlock chunkOf(const juce::MemoryBlock& state);
+
+/** What a plug-in chunk holds: the 31 parameter values of its state block, normalised with the
+    parameters' ranges as the host sees them, and the preset name of its name record. */
+struct ChunkContents
+{
+    std::vector<float> values;
+    juce::String presetName;
+};
+
+/** Reads a plug-in chunk; nothing when it is not one of the product's. */
+std::optional<ChunkContents> contentsOf(const juce::MemoryBlock& chunk);
+
+/** Whether two lists of normalised values are equal to within 1e-6 each. */
+bool sameValues(const std::vector<float>& a, const std::vector<float>& b);
 
 /** Base of the host-level tests, which drive the built plug-in through JUCE's VST3 hosting on the
     message thread. A test fails when JUCE reports an assertion failure while it runs, in the host's
@@ -29,8 +49,20 @@ protected:
         project. */
     static void setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
 
-    /** The normalised values of the first count parameters. */
+    /** The normalised values of the first count parameters, as the host holds them. */
     static std::vector<float> parameterValues(juce::AudioPluginInstance& instance, int count);
+
+    /** What the plug-in itself holds: the contents of the state it hands the host. */
+    static ChunkContents pluginContents(juce::AudioPluginInstance& instance);
+
+    /** Processes count blocks of silence with a pause of 10 ms after each, which gives the
+        plug-in's own message thread time to run; the plug-in tells the host of some changes from
+        that thread. */
+    static void processBlocks(velk::tools::HostedPlugin& plugin, int count);
+
+    /** Processes blocks as processBlocks does until done() holds or about five seconds have passed;
+        returns done(). */
+    static bool processUntil(velk::tools::HostedPlugin& plugin, const std::function<bool()>& done);
 
 private:
     size_t reportsBefore = 0;

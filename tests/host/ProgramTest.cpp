@@ -2,6 +2,8 @@
 
 #include "host/HostTest.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -73,3 +75,32 @@ TEST_F(Programs, SelectingAProgramLoadsThePreset)
 }
 
 } // namespace
+
+TEST_F(Programs, TheHostsControlsFollowAProgramChange)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE(plugin, nullptr);
+    auto& instance = plugin->getInstance();
+    ASSERT_GT(instance.getNumPrograms(), 2);
+    plugin->prepare(48000.0, 64);
+    constexpr int count = 31;
+
+    // A preset, another one, then the reset row back to the defaults.
+    for (const int program : {instance.getNumPrograms() - 1, 1, 0})
+    {
+        SCOPED_TRACE(instance.getProgramName(program));
+        instance.setCurrentProgram(program);
+        EXPECT_TRUE(processUntil(
+            *plugin,
+            [&] { return sameValues(parameterValues(instance, count), pluginContents(instance).values); }));
+
+        // The host's values stay those of the plug-in while blocks run.
+        processBlocks(*plugin, 5);
+        const auto inPlugin = pluginContents(instance);
+        EXPECT_EQ(inPlugin.presetName, instance.getProgramName(program));
+        const auto inHost = parameterValues(instance, count);
+        for (int i = 0; i < count; ++i)
+            EXPECT_NEAR(inHost[static_cast<size_t>(i)], inPlugin.values[static_cast<size_t>(i)], 1.0e-6f)
+                << instance.getParameters()[i]->getName(100);
+    }
+}

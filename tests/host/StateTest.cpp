@@ -2,43 +2,24 @@
 
 #include "host/HostTest.h"
 
-#include <algorithm>
-#include <array>
-#include <cstring>
-#include <optional>
-#include <string>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace
 {
 
-// The record tag before the preset name in the plug-in's state chunk.
-constexpr std::array<std::uint8_t, 8> presetNameTag = {0x3f, 0x47, 0x43, 0x09, 0x4a, 0xaf, 0x04, 0x87};
-
-// A VST3 plug-in that replaces a VST2 plug-in wraps its chunk in a VST2 bank: a 16-byte "VstW"
-// header, then a 160-byte bank header whose chunk size is a big-endian field at offset 156.
+// The VST2 bank envelope around the plug-in's chunk (see chunkOf): a 16-byte "VstW" header, then a
+// 160-byte bank header whose size fields are big-endian.
 constexpr size_t bankHeaderSize = 16 + 160;
-
-std::uint32_t readBigEndian(const juce::MemoryBlock& block, size_t offset)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(block.getData()) + offset;
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
 
 void writeBigEndian(juce::MemoryBlock& block, size_t offset, std::uint32_t value)
 {
     auto* bytes = static_cast<std::uint8_t*>(block.getData()) + offset;
     for (size_t i = 0; i < 4; ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-/** The plug-in's own chunk inside the component state the host stores. */
-juce::MemoryBlock chunkOf(const juce::MemoryBlock& state)
-{
-    if (state.getSize() < bankHeaderSize || std::memcmp(state.getData(), "VstW", 4) != 0)
-        return {};
-    const auto size = std::min<size_t>(readBigEndian(state, 16 + 156), state.getSize() - bankHeaderSize);
-    return {static_cast<const char*>(state.getData()) + bankHeaderSize, size};
 }
 
 /** A component state that carries chunk in the envelope of the given valid state. */
@@ -49,22 +30,6 @@ juce::MemoryBlock withChunk(const juce::MemoryBlock& state, const juce::MemoryBl
     writeBigEndian(result, 16 + 4, static_cast<std::uint32_t>(160 - 8 + chunk.getSize()));
     writeBigEndian(result, 16 + 156, static_cast<std::uint32_t>(chunk.getSize()));
     return result;
-}
-
-/** The preset name recorded in a chunk: the UTF-8 text after the preset-name tag and its length. */
-std::optional<juce::String> presetNameIn(const juce::MemoryBlock& chunk)
-{
-    const auto* begin = static_cast<const std::uint8_t*>(chunk.getData());
-    const auto* end = begin + chunk.getSize();
-    const auto* tag = std::search(begin, end, presetNameTag.begin(), presetNameTag.end());
-    if (end - tag < 12)
-        return std::nullopt;
-    const auto* lengthBytes = tag + 8;
-    const auto length = static_cast<size_t>(lengthBytes[0] | (lengthBytes[1] << 8) | (lengthBytes[2] << 16) |
-                                            (lengthBytes[3] << 24));
-    if (static_cast<size_t>(end - (tag + 12)) < length)
-        return std::nullopt;
-    return juce::String::fromUTF8(reinterpret_cast<const char*>(tag + 12), static_cast<int>(length));
 }
 
 void processOneBlock(velk::tools::HostedPlugin& plugin)
@@ -90,11 +55,10 @@ protected:
         if (lastProgram > 0)
             instance.setCurrentProgram(lastProgram);
         programName = instance.getProgramName(juce::jmax(0, lastProgram));
-        // The host hands the program change to the plug-in's controller from its message loop, or
-        // at once when it asks for the state; the plug-in reports the preset's values back with
-        // the next block.
-        componentState(instance);
-        processOneBlock(*plugin);
+        // As a user does, the host makes its changes once its controls show the preset's values,
+        // which the plug-in sends from its own thread.
+        processUntil(*plugin, [&]
+                     { return sameValues(parameterValues(instance, 31), pluginContents(instance).values); });
 
         for (const auto& [name, value] : changes)
             if (auto* parameter = plugin->findParameter(name))
@@ -117,7 +81,7 @@ TEST_F(State, FreshInstanceRestoresParametersAndPresetName)
     ASSERT_NE(source, nullptr);
     const auto saved = componentState(source->getInstance());
     ASSERT_FALSE(chunkOf(saved).isEmpty());
-    EXPECT_EQ(presetNameIn(chunkOf(saved)), std::optional<juce::String>(programName));
+    EXPECT_EQ(contentsOf(chunkOf(saved)).value_or(ChunkContents{}).presetName, programName);
 
     auto restored = loadPlugin();
     ASSERT_NE(restored, nullptr);
@@ -132,7 +96,59 @@ TEST_F(State, FreshInstanceRestoresParametersAndPresetName)
     // Every parameter and the preset name: the restored instance saves the same bytes.
     const auto resaved = componentState(restored->getInstance());
     EXPECT_EQ(chunkOf(resaved), chunkOf(saved));
-    EXPECT_EQ(presetNameIn(chunkOf(resaved)), std::optional<juce::String>(programName));
+    EXPECT_EQ(contentsOf(chunkOf(resaved)).value_or(ChunkContents{}).presetName, programName);
+}
+
+TEST_F(State, ARestoredStateWinsOverAProgramWhateverTheOrder)
+{
+    // A host that reopens a project may select the stored program before it restores the state, or
+    // just after it; the state's values and preset name must hold in the plug-in and in the host's
+    // controls, also once blocks have run.
+    juce::String programName;
+    auto source = changedInstance(programName);
+    ASSERT_NE(source, nullptr);
+    const auto saved = componentState(source->getInstance());
+    const auto expected = contentsOf(chunkOf(saved));
+    ASSERT_TRUE(expected.has_value());
+    const int program = source->getInstance().getNumPrograms() - 1;
+    ASSERT_GT(program, 0);
+
+    enum class Order
+    {
+        programThenState,
+        stateThenProgram,
+        stateAlone
+    };
+    const std::pair<Order, const char*> orders[] = {{Order::programThenState, "program, then state"},
+                                                    {Order::stateThenProgram, "state, then program at once"},
+                                                    {Order::stateAlone, "state alone"}};
+    for (const auto& [order, description] : orders)
+    {
+        SCOPED_TRACE(description);
+        auto plugin = loadPlugin();
+        ASSERT_NE(plugin, nullptr);
+        auto& instance = plugin->getInstance();
+        plugin->prepare(48000.0, 64);
+
+        if (order == Order::programThenState)
+            instance.setCurrentProgram(program);
+        setComponentState(instance, saved);
+        if (order == Order::stateThenProgram)
+            instance.setCurrentProgram(program);
+
+        // Blocks, and time for whatever the plug-in sends from its own thread.
+        processBlocks(*plugin, 20);
+
+        const auto inPlugin = pluginContents(instance);
+        EXPECT_EQ(inPlugin.presetName, expected->presetName);
+        const auto inHost = parameterValues(instance, static_cast<int>(expected->values.size()));
+        for (size_t i = 0; i < expected->values.size(); ++i)
+        {
+            SCOPED_TRACE(instance.getParameters()[static_cast<int>(i)]->getName(100));
+            EXPECT_NEAR(inPlugin.values[i], expected->values[i], 1.0e-6f);
+            EXPECT_NEAR(inHost[i], expected->values[i], 1.0e-6f);
+        }
+    }
 }
 
 TEST_F(State, CorruptChunkChangesNothing)

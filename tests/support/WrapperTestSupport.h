@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -166,26 +167,56 @@ makeTestWrapper(std::shared_ptr<velk::audio::BaseAudioProcessor> processor,
     return std::make_unique<TestWrapper>(std::move(processor), name);
 }
 
-/** Records what the host hears of a wrapper's parameters: "begin i", "value i x", "end i". */
+/** Records what the host hears of a wrapper's parameters: "begin i", "value i x", "end i", and
+    "program" for a program change; the last value heard per host index; whether anything came off
+    the message thread (where the framework's VST3 wrapper would keep values for the next block). */
 class HostRecorder : public juce::AudioProcessorListener
 {
 public:
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
     {
-        events.push_back("value " + std::to_string(index) + " " + juce::String(value, 4).toStdString());
+        note("value " + std::to_string(index) + " " + juce::String(value, 4).toStdString());
+        values[index] = value;
     }
 
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            note("program");
+    }
 
     void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
     {
-        events.push_back("begin " + std::to_string(index));
+        note("begin " + std::to_string(index));
     }
 
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
     {
-        events.push_back("end " + std::to_string(index));
+        note("end " + std::to_string(index));
     }
 
     std::vector<std::string> events;
+    std::map<int, float> values;
+    bool heardOffMessageThread = false;
+
+private:
+    void note(std::string event)
+    {
+        heardOffMessageThread |= !juce::MessageManager::existsAndIsCurrentThread();
+        events.push_back(std::move(event));
+    }
 };
+
+namespace juce
+{
+// The message loop's step, which the framework does not declare in a header.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+/** Runs the messages posted to the message thread (the calling thread) until none is left. */
+inline void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}

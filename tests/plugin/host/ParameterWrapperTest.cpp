@@ -215,8 +215,11 @@ TEST_F(ParameterWrapperTest, TellsTheHostOfValuesThatChangedWithoutGestures)
     processor->setParameterValue(PresetTestProcessor::voices, 6.0f, nullptr, false);
     ASSERT_TRUE(host.events.empty());
 
+    // The values go out from the message thread once the load is over.
     processor->undo();
     EXPECT_FLOAT_EQ(processor->getParameterValue(PresetTestProcessor::voices), 4.0f);
+    EXPECT_TRUE(host.events.empty());
+    dispatchPendingMessages();
     EXPECT_EQ(host.events, (std::vector<std::string>{
                                "value 0 " + juce::String(48.0f / 66.0f, 4).toStdString(), "value 4 0.2000"}));
 
@@ -227,7 +230,9 @@ TEST_F(ParameterWrapperTest, TellsTheHostOfValuesThatChangedWithoutGestures)
     EXPECT_EQ(host.events.size(), 3u);
     host.events.clear();
     processor->undo();
+    dispatchPendingMessages();
     processor->redo();
+    dispatchPendingMessages();
     const std::string rateAt1 = juce::String(0.5f / 9.5f, 4).toStdString();
     const std::string rateAt2 = juce::String(1.5f / 9.5f, 4).toStdString();
     EXPECT_EQ(host.events, (std::vector<std::string>{"value 3 " + rateAt1, "value 3 " + rateAt2}));
