@@ -2,6 +2,7 @@
 
 #include "host/HostTest.h"
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -29,6 +30,20 @@ juce::StringArray factoryPresetNames(const juce::File& presets)
 
 class Programs : public HostTest
 {
+protected:
+    /** An instance prepared for playback that lists factory programs; null (and the test failed)
+        otherwise. */
+    static std::unique_ptr<velk::tools::HostedPlugin> preparedPlugin()
+    {
+        auto plugin = loadPlugin();
+        if (plugin == nullptr)
+            return nullptr;
+        EXPECT_GT(plugin->getInstance().getNumPrograms(), 2);
+        if (plugin->getInstance().getNumPrograms() <= 2)
+            return nullptr;
+        plugin->prepare(48000.0, 64);
+        return plugin;
+    }
 };
 
 TEST_F(Programs, FactoryPresetsAreListedAfterTheReset)
@@ -49,11 +64,9 @@ TEST_F(Programs, FactoryPresetsAreListedAfterTheReset)
 
 TEST_F(Programs, SelectingAProgramLoadsThePreset)
 {
-    auto plugin = loadPlugin();
+    auto plugin = preparedPlugin();
     ASSERT_NE(plugin, nullptr);
     auto& instance = plugin->getInstance();
-    ASSERT_GT(instance.getNumPrograms(), 1);
-    plugin->prepare(48000.0, 64);
 
     const auto defaults = parameterValues(instance, 31);
     bool someProgramChangedParameters = false;
@@ -65,7 +78,7 @@ TEST_F(Programs, SelectingAProgramLoadsThePreset)
         plugin->process(block, 64, false);
         EXPECT_EQ(instance.getCurrentProgram(), program);
 
-        // The host learns the preset's values through a fresh look at the plug-in's state.
+        // The preset's values are in the state: a fresh instance restored from it holds them.
         auto check = loadPlugin();
         ASSERT_NE(check, nullptr);
         setComponentState(check->getInstance(), componentState(instance));
@@ -74,15 +87,11 @@ TEST_F(Programs, SelectingAProgramLoadsThePreset)
     EXPECT_TRUE(someProgramChangedParameters);
 }
 
-} // namespace
-
 TEST_F(Programs, TheHostsControlsFollowAProgramChange)
 {
-    auto plugin = loadPlugin();
+    auto plugin = preparedPlugin();
     ASSERT_NE(plugin, nullptr);
     auto& instance = plugin->getInstance();
-    ASSERT_GT(instance.getNumPrograms(), 2);
-    plugin->prepare(48000.0, 64);
     constexpr int count = 31;
 
     // A preset, another one, then the reset row back to the defaults.
@@ -104,3 +113,5 @@ TEST_F(Programs, TheHostsControlsFollowAProgramChange)
                 << instance.getParameters()[i]->getName(100);
     }
 }
+
+} // namespace
