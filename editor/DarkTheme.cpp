@@ -1,5 +1,7 @@
 #include "editor/DarkTheme.h"
 
+#include "displays/Axis.h"
+#include "displays/CurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
@@ -102,12 +104,12 @@ DarkTheme::DarkTheme()
     setColour(juce::ResizableWindow::backgroundColourId, panel.darker(0.1f));
 
     const auto whiteAtBrightness03 = white.withBrightness(0.3f);
-    setColour(DisplayColourIds::axisTick, text);
-    setColour(DisplayColourIds::axisText, text);
-    setColour(DisplayColourIds::curveEditorBackground, juce::Colour(0xff232429));
-    setColour(DisplayColourIds::curveEditorFrame, whiteAtBrightness03);
-    setColour(DisplayColourIds::curveEditorGrid, whiteAtBrightness03);
-    setColour(DisplayColourIds::curveEditorMarker, white);
+    setColour(Axis::tickColourId, text);
+    setColour(Axis::textColourId, text);
+    setColour(CurveEditor::backgroundColourId, juce::Colour(0xff232429));
+    setColour(CurveEditor::frameColourId, whiteAtBrightness03);
+    setColour(CurveEditor::gridColourId, whiteAtBrightness03);
+    setColour(CurveEditor::markerColourId, white);
     setColour(DisplayColourIds::equalizerBandCurve, white);
     setColour(DisplayColourIds::equalizerCurve, withAlphaLevel(accent, 0.15));
 

@@ -1,5 +1,7 @@
 #include "editor/SteelTheme.h"
 
+#include "displays/Axis.h"
+#include "displays/CurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/ThemeDrawing.h"
 
@@ -63,12 +65,12 @@ SteelTheme::SteelTheme()
     setColour(juce::ToggleButton::textColourId, black);
     setColour(juce::PopupMenu::highlightedBackgroundColourId, chocolate);
 
-    setColour(DisplayColourIds::axisTick, black);
-    setColour(DisplayColourIds::axisText, black);
-    setColour(DisplayColourIds::curveEditorBackground, white);
-    setColour(DisplayColourIds::curveEditorFrame, juce::Colour(0xff828282));
-    setColour(DisplayColourIds::curveEditorGrid, withScaledAlpha(black, 0.15));
-    setColour(DisplayColourIds::curveEditorMarker, white);
+    setColour(Axis::tickColourId, black);
+    setColour(Axis::textColourId, black);
+    setColour(CurveEditor::backgroundColourId, white);
+    setColour(CurveEditor::frameColourId, juce::Colour(0xff828282));
+    setColour(CurveEditor::gridColourId, withScaledAlpha(black, 0.15));
+    setColour(CurveEditor::markerColourId, white);
     setColour(DisplayColourIds::equalizerBandCurve, black);
     setColour(DisplayColourIds::equalizerCurve, juce::Colour(0x00000000));
 

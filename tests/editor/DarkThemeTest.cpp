@@ -1,4 +1,6 @@
 #include "editor/DarkTheme.h"
+#include "displays/Axis.h"
+#include "displays/CurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
@@ -27,12 +29,12 @@ const ColourRow darkColours[] = {
     {DisplayColourIds::levelMeterWarning, 0xffffde6f, "meter warning"},
     {DisplayColourIds::levelMeterOver, 0xffcd5c5c, "meter over"},
     {DisplayColourIds::levelMeterNormal, 0xff40d040, "meter normal"},
-    {DisplayColourIds::axisTick, 0xffc3c6cc, "axis tick"},
-    {DisplayColourIds::axisText, 0xffc3c6cc, "axis text"},
-    {DisplayColourIds::curveEditorBackground, 0xff232429, "curve background"},
-    {DisplayColourIds::curveEditorFrame, 0xff4c4c4c, "curve frame: white at brightness 0.3"},
-    {DisplayColourIds::curveEditorGrid, 0xff4c4c4c, "curve grid"},
-    {DisplayColourIds::curveEditorMarker, 0xffffffff, "curve marker"},
+    {Axis::tickColourId, 0xffc3c6cc, "axis tick"},
+    {Axis::textColourId, 0xffc3c6cc, "axis text"},
+    {CurveEditor::backgroundColourId, 0xff232429, "curve background"},
+    {CurveEditor::frameColourId, 0xff4c4c4c, "curve frame: white at brightness 0.3"},
+    {CurveEditor::gridColourId, 0xff4c4c4c, "curve grid"},
+    {CurveEditor::markerColourId, 0xffffffff, "curve marker"},
     {DisplayColourIds::equalizerBandCurve, 0xffffffff, "equaliser band curve"},
     {DisplayColourIds::equalizerCurve, 0x26eeac18, "equaliser curve: accent at alpha 0.15"},
     {juce::Label::textColourId, 0xffffffff, "Label text"},

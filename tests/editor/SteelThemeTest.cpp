@@ -1,4 +1,6 @@
 #include "editor/SteelTheme.h"
+#include "displays/Axis.h"
+#include "displays/CurveEditor.h"
 #include "editor/DisplayColourIds.h"
 
 #include "support/ComponentSnapshot.h"
@@ -41,12 +43,12 @@ TEST(SteelTheme, SetsItsPaletteAndColours)
         {DisplayColourIds::levelMeterWarning, 0xffffde6f},
         {DisplayColourIds::levelMeterOver, 0xffcd5c5c},
         {DisplayColourIds::levelMeterNormal, 0xff40d040},
-        {DisplayColourIds::axisTick, 0xff000000},
-        {DisplayColourIds::axisText, 0xff000000},
-        {DisplayColourIds::curveEditorBackground, 0xffffffff},
-        {DisplayColourIds::curveEditorFrame, 0xff828282},
-        {DisplayColourIds::curveEditorGrid, 0x26000000},
-        {DisplayColourIds::curveEditorMarker, 0xffffffff},
+        {Axis::tickColourId, 0xff000000},
+        {Axis::textColourId, 0xff000000},
+        {CurveEditor::backgroundColourId, 0xffffffff},
+        {CurveEditor::frameColourId, 0xff828282},
+        {CurveEditor::gridColourId, 0x26000000},
+        {CurveEditor::markerColourId, 0xffffffff},
         {DisplayColourIds::equalizerBandCurve, 0xff000000},
         {DisplayColourIds::equalizerCurve, 0x00000000},
         {juce::Label::textColourId, 0xff000000},

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Drives a component's mouse handlers with made-up events, as the framework would deliver them to
+    it, without a display: a press at a point, drags and the release measured from that press,
+    moves, double clicks. Coordinates are the component's own; modifier keys are given per event
+    (the left button is added while it is held). */
+class SyntheticMouse
+{
+public:
+    explicit SyntheticMouse(juce::Component& targetComponent)
+        : target(targetComponent)
+    {
+    }
+
+    void move(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        target.mouseMove(makeEvent(position, mods, position, 0, false));
+    }
+
+    void down(juce::Point<float> position, juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        downPosition = position;
+        dragged = false;
+        target.mouseDown(makeEvent(position, withButton(mods), position, clicks, false));
+    }
+
+    void drag(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        dragged = true;
+        target.mouseDrag(makeEvent(position, withButton(mods), downPosition, 1, true));
+    }
+
+    void up(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        target.mouseUp(makeEvent(position, mods, downPosition, 1, dragged));
+    }
+
+    /** A press and release at one point. */
+    void click(juce::Point<float> position, juce::ModifierKeys mods = {})
+    {
+        down(position, mods);
+        up(position, mods);
+    }
+
+    /** The double-click event that follows a press; clicks counts the presses (3: a triple click). */
+    void doubleClick(juce::Point<float> position, int clicks = 2, juce::ModifierKeys mods = {})
+    {
+        target.mouseDoubleClick(makeEvent(position, withButton(mods), position, clicks, false));
+    }
+
+    void exit(juce::Point<float> position) { target.mouseExit(makeEvent(position, {}, position, 0, false)); }
+
+    static juce::ModifierKeys alt() { return juce::ModifierKeys(juce::ModifierKeys::altModifier); }
+    static juce::ModifierKeys shift() { return juce::ModifierKeys(juce::ModifierKeys::shiftModifier); }
+    static juce::ModifierKeys ctrl() { return juce::ModifierKeys(juce::ModifierKeys::ctrlModifier); }
+    static juce::ModifierKeys altShift()
+    {
+        return juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
+    }
+
+private:
+    static juce::ModifierKeys withButton(juce::ModifierKeys mods)
+    {
+        return mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+    }
+
+    juce::MouseEvent makeEvent(juce::Point<float> position, juce::ModifierKeys mods,
+                               juce::Point<float> pressedAt, int clicks, bool wasDragged) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(
+            juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+            juce::MouseInputSource::defaultTiltY, &target, &target, now, pressedAt, now, clicks, wasDragged);
+    }
+
+    juce::Component& target;
+    juce::Point<float> downPosition;
+    bool dragged = false;
+};
