@@ -154,6 +154,17 @@ TEST(DisplaysGallery, ProductEditorDisplaysAtTheFirstSizeAndEnlarged)
     }
 }
 
+TEST(DisplaysGallery, CurveEditorAtItsOwnSize)
+{
+    DarkTheme theme;
+    const ScopedDefaultLookAndFeel defaultLook(theme);
+    ThemePanel panel(theme, 352, 232);
+    panel.place(makeEqualizerLikeEditor(320, juce::Colours::white), {16, 16, 320, 200});
+    const auto image = renderSnapshot(panel, "displays-curve-editor-320x200");
+    EXPECT_GT(countPixelsNear(image, {16, 16, 320, 200}, juce::Colour(0xffeeac18), 8), 100)
+        << "the amber handles";
+}
+
 TEST(DisplaysGallery, AxesOnEverySideAndInDecibels)
 {
     DarkTheme theme;
