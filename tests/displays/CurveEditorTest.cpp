@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,17 @@ TEST_F(CurveEditorTest, FindsTheNearestHandleAndTheFirstInMapOrderOnATie)
     // A strictly nearer handle wins whatever its place.
     editor.setPoint(9, handle(0.5f, 0.5f, 6.0f));
     EXPECT_EQ(editor.findPointAt({51, 51}), 9);
+
+    // A handle whose position or size is no number is drawn at the edge and never hit.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    editor.setPoint(11, handle(nan, nan, 6.0f));
+    editor.setPoint(12, handle(0.2f, 0.2f, nan));
+    editor.setPoint(13, handle(0.8f, 0.8f, 1.0e30f));
+    for (const auto pixel : {juce::Point<int>{0, 0}, juce::Point<int>{-100, 201}, juce::Point<int>{21, 81}})
+        EXPECT_NE(editor.findPointAt(pixel), 11) << pixel.toString();
+    EXPECT_NE(editor.findPointAt({21, 81}), 12);
+    EXPECT_EQ(editor.findPointAt({90, 10}), 13) << "a huge handle is hit everywhere";
+    EXPECT_TRUE(renderSnapshot(editor, "curve-editor-odd-handles").isValid());
 }
 
 TEST_F(CurveEditorTest, DragsAHandleOnlyPastThreePixelsAndFreezesAnAxisWithAlt)
