@@ -178,7 +178,7 @@ double Axis::getMappedSpan(double value, double delta, double f0, double f1) con
 
 double Axis::findTickStep(double value, double minimumSpacing, double f0, double f1) const
 {
-    // Start about three decades below the step that spans 0.001 of the axis at the value (a
+    // Start at the power of ten that spans about a hundredth of the axis at the value (a
     // logarithmic mapping makes that depend on the value), then walk 1, 2, 5, 10, 20, 50 ... times
     // the start until the step spans the minimum spacing. 0 when no step does.
     const double startSpan = std::abs(getMappedSpan(value, 0.001, f0, f1));
