@@ -121,15 +121,23 @@ Signal designBand(Band band, const std::vector<float>& frequencies, float gain, 
     Signal result = makeResult(frequencies);
     if (result.isEmpty())
         return result;
+    // t = |centre^2 - f^2| Q / (f centre) with Q = sqrt(2^b) / (2^b - 1). Where f centre is 0 (0 Hz,
+    // or a band at 0 Hz) t is infinite. A bandwidth of 0 or less is the limit of an ever narrower
+    // band: Q infinite, so t is 0 at the centre and infinite everywhere else.
+    constexpr float infinity = std::numeric_limits<float>::infinity();
     const float beta = std::pow(2.0f, bandwidth);
-    const float quality = std::sqrt(beta) / (beta - 1.0f);
+    const bool narrowest = !(beta > 1.0f);
+    const float quality = narrowest ? infinity : std::sqrt(beta) / (beta - 1.0f);
     const float a = dbToGain(std::fabs(gain)) - 1.0f;
     float* const magnitude = result.getWritePointer(0);
     for (std::size_t i = 0; i < frequencies.size(); ++i)
     {
         const float f = frequencies[i];
-        const float t = f == 0.0f ? std::numeric_limits<float>::infinity()
-                                  : std::fabs(centre * centre - f * f) * quality / (f * centre);
+        const float distance = std::fabs(centre * centre - f * f);
+        const float product = std::fabs(f * centre);
+        float t = infinity;
+        if (product != 0.0f)
+            t = narrowest ? (distance == 0.0f ? 0.0f : infinity) : distance * quality / product;
         const float v = std::sqrt(1.0f + std::pow(t, order));
         switch (band)
         {

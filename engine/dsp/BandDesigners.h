@@ -39,7 +39,8 @@ Signal designHighShelfMagnitude(const std::vector<float>& frequencies, float gai
 /** 1 + A / v for a boost and 1 / (1 + A / v) for a cut, with A = 10^(|gain| / 20) - 1,
     v = sqrt(1 + t^n), t = |centre^2 - f^2| Q / (f centre) (infinite at 0 Hz) and
     Q = sqrt(2^b) / (2^b - 1) for a bandwidth of b octaves: the full gain at the centre, 1 far
-    from it (and at 0 Hz). */
+    from it (and at 0 Hz). Where f centre is 0, t is infinite; a bandwidth of 0 or less is the limit
+    of an ever narrower band (t is 0 at the centre and infinite elsewhere). Nothing divides by 0. */
 Signal designPeakMagnitude(const std::vector<float>& frequencies, float gain, float centre, float bandwidth,
                            float order);
 

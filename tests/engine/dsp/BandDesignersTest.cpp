@@ -244,6 +244,32 @@ TEST(BandDesigners, LimitsWhereTheFormulasDivideZeroByZero)
     EXPECT_EQ(shelf[2], 1.0f);
 }
 
+TEST(BandDesigners, BandsWithoutWidthAreInfinitelyNarrowAndNeverNotANumber)
+{
+    // A bandwidth of 0 (or less) makes Q = 1 / 0; at the centre t was 0 x infinity. The limit of an
+    // ever narrower band: the full effect at the centre alone.
+    const std::vector<float> f{0.0f, 999.0f, 1000.0f, 1001.0f};
+    for (const float bandwidth : {0.0f, -1.0f, 1e-9f})
+        for (const float order : {0.5f, 2.0f, 8.0f})
+        {
+            const std::string at =
+                "bandwidth " + std::to_string(bandwidth) + ", order " + std::to_string(order);
+            EXPECT_EQ(values(designBandPassMagnitude(f, 1000, bandwidth, order)),
+                      (std::vector<float>{0.0f, 0.0f, 1.0f, 0.0f}))
+                << at;
+            EXPECT_EQ(values(designBandStopMagnitude(f, 1000, bandwidth, order)),
+                      (std::vector<float>{1.0f, 1.0f, 0.0f, 1.0f}))
+                << at;
+            const auto peak = values(designPeakMagnitude(f, 12, 1000, bandwidth, order));
+            EXPECT_EQ(peak[0], 1.0f) << at;
+            EXPECT_EQ(peak[1], 1.0f) << at;
+            EXPECT_NEAR(peak[2], gainOf(12), 1e-5f) << at;
+            EXPECT_EQ(peak[3], 1.0f) << at;
+        }
+    // A band at 0 Hz without width: nothing at any positive frequency.
+    EXPECT_EQ(values(designBandPassMagnitude(f, 0, 0, 2)), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
+}
+
 TEST(BandDesigners, FiniteOverTheParameterGridAndCutsMirrorBoosts)
 {
     std::vector<float> frequencies{0.0f, 1e-3f, 1.0f};
