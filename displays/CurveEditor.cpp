@@ -117,6 +117,18 @@ void CurveEditor::removeCurve(int id)
         repaint();
 }
 
+bool CurveEditor::hasCurve(int id) const
+{
+    const juce::ScopedLock lock(curveLock);
+    return curves.contains(id);
+}
+
+Curve CurveEditor::getCurve(int id) const
+{
+    const juce::ScopedLock lock(curveLock);
+    return curves.contains(id) ? curves[id] : Curve();
+}
+
 void CurveEditor::setPoint(int id, const CurvePoint& point)
 {
     points.set(id, point);

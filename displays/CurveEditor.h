@@ -66,6 +66,10 @@ public:
     void setCurve(int id, const Curve& curve);
     /** Repaints when there was such a curve. */
     void removeCurve(int id);
+    /** Whether there is a curve of that id. Any thread. */
+    bool hasCurve(int id) const;
+    /** A copy of the curve, or the default curve when there is none. Any thread; allocates. */
+    Curve getCurve(int id) const;
 
     /** Inserts or replaces a handle; no repaint. */
     void setPoint(int id, const CurvePoint& point);
@@ -83,8 +87,11 @@ public:
 
     /** The text of the readout, such as the one shown beside a dragged handle. */
     void setReadoutText(const juce::String& text);
+    const juce::String& getReadout() const { return readoutText; }
     /** Normalised y of horizontal lines and x of vertical lines; no repaint. */
     void setGridLines(const std::vector<float>& horizontal, const std::vector<float>& vertical);
+    const std::vector<float>& getHorizontalGridLines() const { return horizontalGridLines; }
+    const std::vector<float>& getVerticalGridLines() const { return verticalGridLines; }
     /** Axes whose tick positions replace the vertical (x) and horizontal (y) grid lines; not owned,
         null for none. */
     void setGridAxes(Axis* vertical, Axis* horizontal);
@@ -127,6 +134,9 @@ protected:
     /** Shows the Alt readout (crosshair and text) at a pixel, or hides it. */
     void updateReadout(bool show, juce::Point<int> position);
 
+    /** The ids of all handles, in map order. Allocates. */
+    std::vector<int> getPointIds() const;
+
     bool rubberBandEnabled = false;
     bool readoutEnabled = false;
 
@@ -134,7 +144,6 @@ private:
     template <typename Callback>
     void notifyListeners(Callback&& callback);
     void setCurrentPoint(int id);
-    std::vector<int> getPointIds() const;
     juce::Point<float> toNormalised(juce::Point<float> pixel) const;
 
     void paintGrid(juce::Graphics& g);
@@ -145,7 +154,7 @@ private:
 
     juce::Array<Listener*> listeners;
     juce::HashMap<int, Curve> curves;
-    juce::CriticalSection curveLock;
+    mutable juce::CriticalSection curveLock;
     float marginX = 0.0f;
     float marginY = 0.0f;
     juce::HashMap<int, CurvePoint> points;

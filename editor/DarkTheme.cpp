@@ -2,6 +2,7 @@
 
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
+#include "displays/EqualizerCurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
@@ -110,8 +111,8 @@ DarkTheme::DarkTheme()
     setColour(CurveEditor::frameColourId, whiteAtBrightness03);
     setColour(CurveEditor::gridColourId, whiteAtBrightness03);
     setColour(CurveEditor::markerColourId, white);
-    setColour(DisplayColourIds::equalizerBandCurve, white);
-    setColour(DisplayColourIds::equalizerCurve, withAlphaLevel(accent, 0.15));
+    setColour(EqualizerCurveEditor::bandCurveColourId, white);
+    setColour(EqualizerCurveEditor::curveColourId, withAlphaLevel(accent, 0.15));
 
     // The backdrop of the maker logo: 112 × 40, its right edge a point.
     headerTabShape.startNewSubPath(0.0f, 40.0f);

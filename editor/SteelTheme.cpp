@@ -2,6 +2,7 @@
 
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
+#include "displays/EqualizerCurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/ThemeDrawing.h"
 
@@ -71,8 +72,8 @@ SteelTheme::SteelTheme()
     setColour(CurveEditor::frameColourId, juce::Colour(0xff828282));
     setColour(CurveEditor::gridColourId, withScaledAlpha(black, 0.15));
     setColour(CurveEditor::markerColourId, white);
-    setColour(DisplayColourIds::equalizerBandCurve, black);
-    setColour(DisplayColourIds::equalizerCurve, juce::Colour(0x00000000));
+    setColour(EqualizerCurveEditor::bandCurveColourId, black);
+    setColour(EqualizerCurveEditor::curveColourId, juce::Colour(0x00000000));
 
     backgroundTexture = loadBackgroundTexture();
     waveDrawable = juce::Drawable::createFromImageData(ChoralisResources::wave_svg,

@@ -1,6 +1,7 @@
 #include "editor/DarkTheme.h"
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
+#include "displays/EqualizerCurveEditor.h"
 #include "editor/DisplayColourIds.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
@@ -35,8 +36,8 @@ const ColourRow darkColours[] = {
     {CurveEditor::frameColourId, 0xff4c4c4c, "curve frame: white at brightness 0.3"},
     {CurveEditor::gridColourId, 0xff4c4c4c, "curve grid"},
     {CurveEditor::markerColourId, 0xffffffff, "curve marker"},
-    {DisplayColourIds::equalizerBandCurve, 0xffffffff, "equaliser band curve"},
-    {DisplayColourIds::equalizerCurve, 0x26eeac18, "equaliser curve: accent at alpha 0.15"},
+    {EqualizerCurveEditor::bandCurveColourId, 0xffffffff, "equaliser band curve"},
+    {EqualizerCurveEditor::curveColourId, 0x26eeac18, "equaliser curve: accent at alpha 0.15"},
     {juce::Label::textColourId, 0xffffffff, "Label text"},
     {juce::Label::backgroundWhenEditingColourId, 0xffc3c6cc, "Label editing background"},
     {juce::Label::textWhenEditingColourId, 0xff000000, "Label editing text"},
@@ -108,7 +109,7 @@ TEST(DarkTheme, DerivedColoursKeepTheirValuesWhenThePaletteChangesLater)
     DarkTheme theme;
     theme.setColour(BaseTheme::accentColourId, juce::Colours::red);
     EXPECT_EQ(theme.findColour(juce::Slider::rotarySliderFillColourId).getARGB(), 0xffeeac18u);
-    EXPECT_EQ(theme.findColour(DisplayColourIds::equalizerCurve).getARGB(), 0x26eeac18u);
+    EXPECT_EQ(theme.findColour(EqualizerCurveEditor::curveColourId).getARGB(), 0x26eeac18u);
 }
 
 TEST(DarkTheme, ServesTheDefaultSansSerifFontAndSegoeUiFromTheEmbeddedRobotoFaces)

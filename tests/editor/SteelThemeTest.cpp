@@ -1,6 +1,7 @@
 #include "editor/SteelTheme.h"
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
+#include "displays/EqualizerCurveEditor.h"
 #include "editor/DisplayColourIds.h"
 
 #include "support/ComponentSnapshot.h"
@@ -49,8 +50,8 @@ TEST(SteelTheme, SetsItsPaletteAndColours)
         {CurveEditor::frameColourId, 0xff828282},
         {CurveEditor::gridColourId, 0x26000000},
         {CurveEditor::markerColourId, 0xffffffff},
-        {DisplayColourIds::equalizerBandCurve, 0xff000000},
-        {DisplayColourIds::equalizerCurve, 0x00000000},
+        {EqualizerCurveEditor::bandCurveColourId, 0xff000000},
+        {EqualizerCurveEditor::curveColourId, 0x00000000},
         {juce::Label::textColourId, 0xff000000},
         {juce::Slider::thumbColourId, 0xffd2691e},
         {juce::Slider::rotarySliderFillColourId, 0xffd2691e},

@@ -4,8 +4,8 @@
 
 /** Drives a component's mouse handlers with made-up events, as the framework would deliver them to
     it, without a display: a press at a point, drags and the release measured from that press,
-    moves, double clicks. Coordinates are the component's own; modifier keys are given per event
-    (the left button is added while it is held). */
+    moves, double clicks, wheel movements. Coordinates are the component's own; modifier keys are given per
+   event (the left button is added while it is held). */
 class SyntheticMouse
 {
 public:
@@ -52,18 +52,33 @@ public:
 
     void exit(juce::Point<float> position) { target.mouseExit(makeEvent(position, {}, position, 0, false)); }
 
+    /** A wheel movement over a point (no button held). */
+    void wheel(juce::Point<float> position, float deltaX, float deltaY, juce::ModifierKeys mods = {})
+    {
+        juce::MouseWheelDetails details{};
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        target.mouseWheelMove(makeEvent(position, mods, position, 0, false), details);
+    }
+
     static juce::ModifierKeys alt() { return juce::ModifierKeys(juce::ModifierKeys::altModifier); }
     static juce::ModifierKeys shift() { return juce::ModifierKeys(juce::ModifierKeys::shiftModifier); }
     static juce::ModifierKeys ctrl() { return juce::ModifierKeys(juce::ModifierKeys::ctrlModifier); }
+    /** Presses with the right button instead of the left one. */
+    static juce::ModifierKeys rightButton()
+    {
+        return juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    }
     static juce::ModifierKeys altShift()
     {
         return juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier);
     }
 
 private:
+    /** The left button unless the modifiers name a button already. */
     static juce::ModifierKeys withButton(juce::ModifierKeys mods)
     {
-        return mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        return mods.isAnyMouseButtonDown() ? mods : mods.withFlags(juce::ModifierKeys::leftButtonModifier);
     }
 
     juce::MouseEvent makeEvent(juce::Point<float> position, juce::ModifierKeys mods,
