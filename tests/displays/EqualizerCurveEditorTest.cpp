@@ -652,13 +652,15 @@ TEST_F(EqualizerCurveEditorTest, DoubleClicksReportTheBandOrTheFrequencyAndGain)
 TEST_F(EqualizerCurveEditorTest, TheKeyboardSnapsTheSelectedBandToASemitoneAndTheDisplayFollows)
 {
     editor.setNoteStripEnabled(true);
-    editor.setBand(0, makeBand(Type::peak, 1000.0f, 3.0f));
+    auto band = makeBand(Type::peak, 1000.0f, 3.0f);
+    band.solo = true; // soloed by its owner: the keyboard's release must not ask to change that
+    editor.setBand(0, band);
     // A press on the keyboard near 450 Hz: the nearest semitone is A4.
     mouse.down({frequencyToX(450.0f) * 424.0f, 150.0f});
     mouse.up({frequencyToX(450.0f) * 424.0f, 150.0f});
     EXPECT_FLOAT_EQ(editor.getBand(0).frequency, 440.0f);
     EXPECT_NEAR(editor.getPoint(0).x, frequencyToX(440.0f), 1e-6f) << "the handle moved with it";
-    EXPECT_EQ(calls.back(), "bandChanged 0");
+    EXPECT_EQ(calls.back(), "bandChanged 0") << "and no request for other flags";
 
     // Above the keyboard a press is an ordinary one; without the keyboard too.
     calls.clear();
