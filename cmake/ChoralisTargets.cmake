@@ -92,14 +92,19 @@ target_compile_definitions(choralis_juce PUBLIC
     JUCE_STANDALONE_APPLICATION=1)
 choralis_juce_module_options(choralis_juce choralis_juce_core)
 
-# choralis_library(<target> <folders...>): one static library from every source below the folders.
+# choralis_library(<target> <folders...> [EXCLUDE <regular expression>]): one static library from
+# every source below the folders, except those whose path matches the expression.
 function(choralis_library target)
+    cmake_parse_arguments(ARG "" "EXCLUDE" "" ${ARGN})
     set(sources)
-    foreach(folder IN LISTS ARGN)
+    foreach(folder IN LISTS ARG_UNPARSED_ARGUMENTS)
         file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
             "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.h")
         list(APPEND sources ${folder_sources})
     endforeach()
+    if(ARG_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+    endif()
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)

@@ -56,6 +56,9 @@ public:
     /** Host program changes this soon after a state restore are ignored. */
     static constexpr uint32_t programChangeBlockMilliseconds = 200;
 
+    /** The largest block the processor is prepared for; larger blocks are processed in pieces. */
+    static constexpr int maximumBlockSize = 8192;
+
     /** The most channels a main bus may have in hosts without a rule of their own. */
     static constexpr int defaultChannelLimit = 14;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace velk
@@ -172,6 +173,14 @@ std::optional<HostStateChunk::Contents> HostStateChunk::check(files::BinaryInput
     }
     contents.recordEnd = stream.getPosition();
     return contents;
+}
+
+bool HostStateChunk::isReadable(const void* data, size_t size, int32_t pluginCode, bool withCustomData)
+{
+    if (data == nullptr || size == 0 || size > static_cast<size_t>(std::numeric_limits<int>::max()))
+        return false;
+    const std::shared_ptr<files::MemoryStream> stream = SnapshotRecords::streamOf(data, size);
+    return readHeader(*stream, pluginCode).has_value() && check(*stream, withCustomData).has_value();
 }
 
 } // namespace velk

@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,6 +71,10 @@ public:
         valid UTF-8 or holds a zero byte. Fewer than 8 bytes after the block, or 8 bytes that are
         no tag, mean there is no name record. The stream's position afterwards is unspecified. */
     static std::optional<Contents> check(files::BinaryInputStream& stream, bool withCustomData);
+
+    /** True when the bytes are a chunk with this plug-in code whose header, state block and name
+        record pass readHeader and check: the chunk a reader would apply. */
+    static bool isReadable(const void* data, size_t size, int32_t pluginCode, bool withCustomData);
 };
 
 } // namespace velk

@@ -2,6 +2,7 @@
 
 #include "host/AssertionWatch.h"
 #include "support/ChorusParameterRows.h"
+#include "support/ComponentStateBytes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,17 +13,6 @@
 
 namespace
 {
-
-// A VST3 plug-in that replaces a VST2 plug-in wraps its chunk in a VST2 bank: a 16-byte "VstW"
-// header, then a 160-byte bank header whose chunk size is a big-endian field at offset 156.
-constexpr size_t bankHeaderSize = 16 + 160;
-
-std::uint32_t readBigEndian(const juce::MemoryBlock& block, size_t offset)
-{
-    const auto* bytes = static_cast<const std::uint8_t*>(block.getData()) + offset;
-    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
-           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
-}
 
 std::uint32_t readLittleEndian(const juce::MemoryBlock& block, size_t offset)
 {
@@ -40,10 +30,7 @@ juce::File pluginBundle()
 
 juce::MemoryBlock chunkOf(const juce::MemoryBlock& state)
 {
-    if (state.getSize() < bankHeaderSize || std::memcmp(state.getData(), "VstW", 4) != 0)
-        return {};
-    const auto size = std::min<size_t>(readBigEndian(state, 16 + 156), state.getSize() - bankHeaderSize);
-    return {static_cast<const char*>(state.getData()) + bankHeaderSize, size};
+    return componentstate::contentOf(state);
 }
 
 std::optional<ChunkContents> contentsOf(const juce::MemoryBlock& chunk)

@@ -1,6 +1,7 @@
 // The plug-in's state as a host saves and restores it with a project.
 
 #include "host/HostTest.h"
+#include "support/ComponentStateBytes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,26 +12,7 @@
 namespace
 {
 
-// The VST2 bank envelope around the plug-in's chunk (see chunkOf): a 16-byte "VstW" header, then a
-// 160-byte bank header whose size fields are big-endian.
-constexpr size_t bankHeaderSize = 16 + 160;
-
-void writeBigEndian(juce::MemoryBlock& block, size_t offset, std::uint32_t value)
-{
-    auto* bytes = static_cast<std::uint8_t*>(block.getData()) + offset;
-    for (size_t i = 0; i < 4; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
-
-/** A component state that carries chunk in the envelope of the given valid state. */
-juce::MemoryBlock withChunk(const juce::MemoryBlock& state, const juce::MemoryBlock& chunk)
-{
-    juce::MemoryBlock result(state.getData(), bankHeaderSize);
-    result.append(chunk.getData(), chunk.getSize());
-    writeBigEndian(result, 16 + 4, static_cast<std::uint32_t>(160 - 8 + chunk.getSize()));
-    writeBigEndian(result, 16 + 156, static_cast<std::uint32_t>(chunk.getSize()));
-    return result;
-}
+using componentstate::withContent;
 
 void processOneBlock(velk::tools::HostedPlugin& plugin)
 {
@@ -177,11 +159,11 @@ TEST_F(State, CorruptChunkChangesNothing)
     };
     const Case cases[] = {
         {"bytes without the bank envelope", garbage},
-        {"a chunk with another maker's magic", withChunk(saved, modified(0, 0x00))},
-        {"a chunk of another product", withChunk(saved, modified(4, 0x00))},
-        {"garbage in the envelope", withChunk(saved, garbage)},
-        {"an empty chunk", withChunk(saved, {})},
-        {"a chunk cut after its header", withChunk(saved, juce::MemoryBlock(chunk.getData(), 12))},
+        {"a chunk with another maker's magic", withContent(saved, modified(0, 0x00))},
+        {"a chunk of another product", withContent(saved, modified(4, 0x00))},
+        {"garbage in the envelope", withContent(saved, garbage)},
+        {"an empty chunk", withContent(saved, {})},
+        {"a chunk cut after its header", withContent(saved, juce::MemoryBlock(chunk.getData(), 12))},
     };
 
     for (const auto& c : cases)
