@@ -101,7 +101,12 @@ void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumExpectedSampl
 {
     try
     {
-        processor->setMaximumBlockSize(maximumExpectedSamplesPerBlock);
+        // Hosts may announce anything; the processor is prepared for at most maximumBlockSize and
+        // larger blocks are handed to it in pieces.
+        preparedBlockSize = maximumExpectedSamplesPerBlock > 0
+                                ? std::min(maximumExpectedSamplesPerBlock, maximumBlockSize)
+                                : maximumBlockSize;
+        processor->setMaximumBlockSize(preparedBlockSize);
         audio::ChannelFormat input = makeChannelFormat(getChannelLayoutOfBus(true, 0), sampleRate);
         audio::ChannelFormat output = makeChannelFormat(getChannelLayoutOfBus(false, 0), sampleRate);
 
@@ -151,6 +156,23 @@ void ProcessorWrapper::processBlockBypassed(juce::AudioBuffer<float>& buffer, ju
 void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed)
 {
     const audio::ScopedDenormalFlush denormalFlush;
+    const int samples = buffer.getNumSamples();
+    if (samples <= preparedBlockSize)
+    {
+        processPiece(buffer, bypassed);
+        return;
+    }
+    // A view of up to 31 channels keeps its channel pointers in place: no allocation.
+    for (int start = 0; start < samples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece(buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                       std::min(preparedBlockSize, samples - start));
+        processPiece(piece, bypassed);
+    }
+}
+
+void ProcessorWrapper::processPiece(juce::AudioBuffer<float>& buffer, bool bypassed)
+{
     const int samples = buffer.getNumSamples();
     if (samples <= 0)
         return;

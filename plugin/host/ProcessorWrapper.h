@@ -81,15 +81,17 @@ public:
 
     /** Prepares the processor for the main buses' layouts when they changed, resets it, reports
         its latency and primes the output queue; without main audio the processor only gets
-        one-speaker formats. */
+        one-speaker formats. The processor is prepared for blocks of the announced size, but at
+        most maximumBlockSize (an announced size of 0 or less counts as maximumBlockSize). */
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
     /** Runs the main input bus through the processor (bypassed or not) into the main output bus,
         delayed through the output queue when the processor has latency; rows or samples the result
         lacks are silent, and a block whose input does not match the prepared format is silent
-        without calling the processor. Flushes denormals for the call. Audio thread: takes no lock of
-        its own and prints nothing; signal memory comes from the engine's pool. */
+        without calling the processor. A block larger than the prepared block size goes through in
+        pieces of that size. Flushes denormals for the call. Audio thread: takes no lock of its own
+        and prints nothing; signal memory comes from the engine's pool. */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -198,8 +200,10 @@ public:
     int getQueueLatency() const { return queueLatency; }
 
 private:
-    /** The routine of processBlock and processBlockBypassed. */
+    /** The routine of processBlock and processBlockBypassed: the block in pieces of at most the
+        prepared block size. */
     void processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed);
+    void processPiece(juce::AudioBuffer<float>& buffer, bool bypassed);
     /** Every input bus through the processor's processBuses; the first output. */
     audio::Signal runBuses(const juce::AudioBuffer<float>& buffer, bool bypassed);
     audio::Signal evenOut(const audio::Signal& result, int samples);
@@ -221,6 +225,7 @@ private:
     uint32_t lastStateRestoreTime = 0;
     int32_t queueLatency = 0;
     int32_t reportedLatency = 0;
+    int preparedBlockSize = maximumBlockSize;
     std::shared_ptr<audio::BaseAudioProcessor> processor;
     audio::SignalFifo outputQueue;
 

@@ -112,4 +112,26 @@ TEST_F(Processing, BypassedOutputIsTheInputBitForBit)
     }
 }
 
+// The VST3 rules forbid blocks larger than the host announced, but hosts send them: the plug-in
+// takes them in pieces of the announced size, as if the host had sent those.
+TEST_F(Processing, BlocksLargerThanAnnouncedGoThroughInPieces)
+{
+    const auto input = sine(2, 5000, 48000.0);
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (const int hostBlock : {5000, 64})
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE(plugin, nullptr);
+        plugin->prepare(48000.0, 64);
+        outputs.push_back(input);
+        plugin->process(outputs.back(), hostBlock, false);
+    }
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ(std::memcmp(outputs[0].getReadPointer(channel), outputs[1].getReadPointer(channel),
+                              sizeof(float) * static_cast<size_t>(input.getNumSamples())),
+                  0)
+            << "channel " << channel;
+    EXPECT_GT(outputs[0].getMagnitude(0, input.getNumSamples()), 0.1f);
+}
+
 } // namespace

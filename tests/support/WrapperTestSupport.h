@@ -113,6 +113,7 @@ public:
     velk::audio::Signal process(const velk::audio::Signal& input, bool bypassed) override
     {
         ++processCalls;
+        longestBlock = std::max(longestBlock, input.getLength());
         lastBypassed = bypassed;
         flushWasActive = velk::audio::ScopedDenormalFlush::isActive();
         if (!failure.empty())
@@ -135,6 +136,7 @@ public:
     int prepareCalls = 0;
     int resetCalls = 0;
     int processCalls = 0;
+    int longestBlock = 0;
     bool lastBypassed = false;
     bool flushWasActive = false;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/processors/ChannelFormat.h"
 #include "plugin/host/SharedEditorTheme.h"
+#include "plugin/product/ChoralisWrapper.h"
 #include "plugin/settings/ApplicationSettings.h"
 #include "plugin/state/HostStateChunk.h"
 
@@ -215,6 +216,61 @@ TEST_F(ProcessorWrapperTest, ProcessesBlocksThroughTheProcessor)
     juce::AudioBuffer<float> empty(2, 0);
     process(wrapper, empty);
     EXPECT_EQ(processor->processCalls, 2);
+}
+
+TEST_F(ProcessorWrapperTest, LimitsTheAnnouncedBlockSizeAndProcessesLargerBlocksInPieces)
+{
+    constexpr int limit = velk::ProcessorWrapper::maximumBlockSize;
+    struct Case
+    {
+        int announced;
+        int prepared;
+        int block;
+    };
+    const Case cases[] = {
+        {1 << 28, limit, 2 * limit + 100},
+        {limit + 1, limit, limit + 1},
+        {512, 512, 1300},
+        {0, limit, limit + 7},
+        {-1, limit, 64},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.announced);
+        auto processor = std::make_shared<BlockTestProcessor>();
+        TestWrapper wrapper(processor);
+        wrapper.prepareToPlay(48000.0, c.announced);
+        EXPECT_EQ(processor->maximumBlockSize, c.prepared);
+
+        juce::AudioBuffer<float> buffer = rampBlock(2, c.block);
+        const juce::AudioBuffer<float> input = buffer;
+        process(wrapper, buffer);
+        EXPECT_EQ(processor->longestBlock, std::min(c.block, c.prepared));
+        EXPECT_EQ(processor->processCalls, (c.block + c.prepared - 1) / c.prepared);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < c.block; ++i)
+                ASSERT_EQ(buffer.getSample(channel, i), input.getSample(channel, i)) << channel << " " << i;
+    }
+
+    // The chorus prepared for an enormous block sizes its buffers for the limit and gives the same
+    // output as one prepared for the limit.
+    juce::AudioBuffer<float> audio(2, 3 * limit);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample(channel, i, 0.5f * std::sin(0.01f * static_cast<float>(i + 100 * channel)));
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (const int announced : {1 << 28, limit})
+    {
+        ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
+        wrapper.prepareToPlay(44100.0, announced);
+        outputs.push_back(audio);
+        process(wrapper, outputs.back());
+    }
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            ASSERT_EQ(outputs[0].getSample(channel, i), outputs[1].getSample(channel, i))
+                << channel << " " << i;
+    EXPECT_GT(outputs[0].getMagnitude(0, audio.getNumSamples()), 0.1f);
 }
 
 TEST_F(ProcessorWrapperTest, SilencesBlocksWhoseChannelsDoNotMatchThePreparedInput)
