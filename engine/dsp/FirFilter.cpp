@@ -217,6 +217,8 @@ private:
 FirFilter::FirFilter()
     : history(initialHistory)
 {
+    // Room for the longest schedule, so that loading responses on the audio thread never grows it.
+    partitionSizes.reserve(maximumPartitions);
 }
 
 FirFilter::~FirFilter() = default;
@@ -224,6 +226,13 @@ FirFilter::~FirFilter() = default;
 std::vector<int> FirFilter::schedulePartitions(int responseLength)
 {
     std::vector<int> sizes;
+    schedulePartitions(responseLength, sizes);
+    return sizes;
+}
+
+void FirFilter::schedulePartitions(int responseLength, std::vector<int>& sizes)
+{
+    sizes.clear();
     int covered = headLength;
     int size = headLength;
     while (covered < responseLength)
@@ -240,7 +249,6 @@ std::vector<int> FirFilter::schedulePartitions(int responseLength)
         sizes.push_back(size);
         break;
     }
-    return sizes;
 }
 
 FirFilter::PartitionPointer FirFilter::makePartition(int size, int offset) const
@@ -335,7 +343,7 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
     // The schedule: a partition of the same size at the same index keeps its object; its queued
     // output is dropped when coefficients change, so that the next block uses the new ones.
     if (lengthChanged)
-        partitionSizes = schedulePartitions(length);
+        schedulePartitions(length, partitionSizes);
     int offset = headLength;
     for (std::size_t index = 0; index < partitionSizes.size(); ++index)
     {

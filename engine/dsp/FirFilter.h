@@ -89,6 +89,10 @@ public:
         of two between the remainder and twice the remainder. Empty for length <= 128. */
     static std::vector<int> schedulePartitions(int responseLength);
 
+    /** The same into sizes, which allocates only when sizes has room for fewer than
+        maximumPartitions. */
+    static void schedulePartitions(int responseLength, std::vector<int>& sizes);
+
     int getNumOutputs() const noexcept { return numOutputs; }
     int getNumChannels() const noexcept { return channels; }
     int getResponseLength() const noexcept { return scheduledLength; }
@@ -97,6 +101,8 @@ public:
     const std::vector<int>& getPartitionSizes() const noexcept { return partitionSizes; }
 
     static constexpr int headLength = 128;
+    /** More than the longest schedule has: sizes double from headLength within the int range. */
+    static constexpr int maximumPartitions = 32;
     static constexpr int initialHistory = 4096;
 
 private:

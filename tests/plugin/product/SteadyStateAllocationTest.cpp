@@ -1,5 +1,5 @@
 // Once warm, the product's audio path takes no new memory from the system: neither the chorus nor
-// the wrapper's block routine around it, at fixed settings.
+// the wrapper's block routine around it, at fixed settings and while parameters move.
 
 #include "support/SystemAllocationCounter.h"
 #include "support/WrapperTestSupport.h"
@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -98,6 +100,63 @@ TEST(SteadyStateAllocation, ChorusAndBlockRoutineTakeNoSystemMemoryOnceWarm)
         EXPECT_EQ(chorus.counted, 0u) << "chorus";
         EXPECT_EQ(chorus.pool, 0u) << "chorus";
     }
+}
+
+TEST(SteadyStateAllocation, NoBlockTakesSystemMemoryWhileParametersMove)
+{
+    choralis::support::systemAllocationCounting.store(false);
+    WrapperEnvironment environment;
+    const std::unique_ptr<juce::AudioProcessor> plugin(createPluginFilter());
+    auto& wrapper = dynamic_cast<ChoralisWrapper&>(*plugin);
+    const auto processor = wrapper.getProcessor();
+    constexpr int blockSize = 256;
+    wrapper.prepareToPlay(48000.0, blockSize);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::MidiBuffer midi;
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
+    const auto hostBlock = [&]
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample(channel, i, noise(random));
+        wrapper.processBlock(buffer, midi);
+    };
+    for (int i = 0; i < 60; ++i)
+        hostBlock();
+
+    // Blocks that move parameters as automation does, the voice count first of all (each of its
+    // values, up and down), from the audio thread. The first rounds grow the memory pools and
+    // buffers to what the settings need at most; from then on no block takes memory.
+    const std::pair<ChorusParameterIndex, std::vector<float>> moves[] = {
+        {ChorusParameterIndex::voiceCount, {6.0f, 1.0f, 5.0f, 2.0f, 3.0f, 4.0f, 6.0f, 1.0f}},
+        {ChorusParameterIndex::stereoSpread, {0.0f, 100.0f, 30.0f}},
+        {ChorusParameterIndex::frequencyModulationDepth, {100.0f, 0.0f, 40.0f}},
+        {ChorusParameterIndex::amplitudeModulationRate, {10.0f, 0.5f}},
+        {ChorusParameterIndex::preDelay, {500.0f, 0.0f, 35.0f}},
+        {ChorusParameterIndex::equalizerEnabled, {1.0f, 0.0f, 1.0f}},
+        {ChorusParameterIndex::postPeakGain, {12.0f, -12.0f}},
+        {ChorusParameterIndex::effectLevel, {-48.0f, 6.0f}},
+    };
+    for (const bool measured : {false, false, true})
+        for (const auto& [index, values] : moves)
+            for (const float value : values)
+            {
+                const auto block = [&]
+                {
+                    processor->setParameterValue(static_cast<int>(index), value, nullptr, false);
+                    hostBlock();
+                };
+                if (!measured)
+                {
+                    block();
+                    continue;
+                }
+                SCOPED_TRACE(testing::Message() << "parameter " << static_cast<int>(index) << " = " << value);
+                const Allocations allocations = allocationsOf(block, 1);
+                EXPECT_EQ(allocations.counted, 0u);
+                EXPECT_EQ(allocations.pool, 0u);
+            }
 }
 
 } // namespace
