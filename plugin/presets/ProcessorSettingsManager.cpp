@@ -110,10 +110,10 @@ void ProcessorSettingsManager::loadPreset(int index)
     if (processor == nullptr || index < 0 || index >= presets.size())
         return;
 
-    pushUndoSnapshot();
-    currentPresetIndex = index;
     if (index == PresetLibrary::resetPresetIndex)
     {
+        pushUndoSnapshot();
+        currentPresetIndex = index;
         resetToDefaults();
         currentPresetName = presets.getEntry(index).name;
         notifyPresetChanged();
@@ -121,9 +121,17 @@ void ProcessorSettingsManager::loadPreset(int index)
         return;
     }
 
-    // A copy: a listener may rescan the folders while the file loads.
+    // A refused file changes nothing: not the settings, not the undo history, not the current
+    // row (the host's current program). A copy of the row: a listener may rescan the folders
+    // while the file loads.
     const PresetEntry entry = presets.getEntry(index);
-    loadPresetFile(juce::File(entry.path), entry.name);
+    std::shared_ptr<files::MemoryStream> before = snapshotOfCurrentState();
+    const int previousIndex = currentPresetIndex;
+    currentPresetIndex = index;
+    if (loadPresetFile(juce::File(entry.path), entry.name))
+        history.pushUndo(std::move(before));
+    else
+        currentPresetIndex = previousIndex;
 }
 
 void ProcessorSettingsManager::loadNextPreset()

@@ -119,8 +119,9 @@ public:
 
     /** Loads a row of the list: records an undo step, makes the row current and resets the
         parameters (reset row, name and listeners told, then the processor's listeners) or loads
-        the row's file (loadPresetFile with the row's name; when that fails the parameters and the
-        name stay). An index outside the list is refused: nothing happens. */
+        the row's file (loadPresetFile with the row's name). A file that cannot be loaded, and an
+        index outside the list, change nothing: not the parameters, the name, the current row nor
+        the undo history. */
     void loadPreset(int index);
 
     /** Loads the row after the current one, the first after the last. */

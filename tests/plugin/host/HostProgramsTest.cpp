@@ -115,11 +115,19 @@ TEST_F(HostProgramsTest, IgnoresProgramChangesShortlyAfterAStateRestore)
     EXPECT_EQ(wrapper->getCurrentProgram(), 0);
 }
 
-TEST_F(HostProgramsTest, RefusesProgramsOutsideTheList)
+TEST_F(HostProgramsTest, RefusesProgramsOutsideTheListAndPresetsThatDoNotLoad)
 {
+    // A user preset of another product, listed after the factory presets.
+    WrapperEnvironment::write(
+        environment.userRoot().getChildFile("Velk Digital/Choralis/Presets/Foreign.xml"),
+        "<Preset><ParameterSettings processor-id=\"00000001-0002-0003-0000000000000000\"/>"
+        "</Preset>");
+    processor->rebuildPresetTree(nullptr);
+    ASSERT_EQ(wrapper->getProgramName(9), "Foreign");
+
     wrapper->setCurrentProgram(4);
     const std::vector<float> before = values();
-    for (const int index : {-1, 9, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
+    for (const int index : {-1, 9, 10, 100, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()})
     {
         wrapper->setCurrentProgram(index);
         EXPECT_EQ(wrapper->getCurrentProgram(), 4) << index;

@@ -35,7 +35,8 @@ std::vector<std::string> rowNames(const ProcessorSettingsManager& manager)
 }
 
 /** Creates the entries below the temporary folders: "F/..." in the factory folder, "U/..." in the
-    user folder; a path ending in '/' is an empty folder, others are files. */
+    user folder; a path ending in '/' is an empty folder, others are preset files that set
+    nothing. */
 void createEntries(const TemporaryPresetFolders& folders, std::initializer_list<const char*> entries)
 {
     for (const juce::String entry : entries)
@@ -45,7 +46,7 @@ void createEntries(const TemporaryPresetFolders& folders, std::initializer_list<
         if (entry.endsWith("/"))
             target.createDirectory();
         else
-            TemporaryPresetFolders::write(target, "<Preset/>");
+            TemporaryPresetFolders::write(target, "<Preset><ParameterSettings/></Preset>");
     }
 }
 
@@ -245,21 +246,34 @@ TEST(PresetTree, AnIndexOutsideTheListIsRefused)
     EXPECT_EQ(product.values(), edited) << "a refused load records no undo step";
 }
 
-TEST(PresetTree, ARowWhoseFileIsRefusedMovesOnlyTheIndex)
+TEST(PresetTree, ARowWhoseFileIsRefusedChangesNothing)
 {
     const TemporaryPresetFolders folders;
-    createEntries(folders, {"U/broken.xml"});
+    createEntries(folders, {"U/gone.xml"});
+    TemporaryPresetFolders::write(folders.userFolder().getChildFile("broken.xml"), "<Preset/>");
     PresetTestProduct product;
     product.setValues({-12.0f, 2.0f, 0.0f, 0.0f, 1.0f, 55.0f});
+    const std::vector<float> beforeReset = product.values();
+    product.loadPreset(0);
+    product.setValues({-6.0f, 3.0f, 0.0f, 1.0f, 0.0f, 10.0f});
     product.setCurrentPresetName("Edited");
     const std::vector<float> edited = product.values();
     EventRecorder recorder(product);
 
-    product.loadPreset(1);
-    EXPECT_EQ(product.getCurrentPresetIndex(), 1);
-    EXPECT_EQ(product.values(), edited);
-    EXPECT_EQ(product.getCurrentPresetName(), "Edited");
-    EXPECT_TRUE(recorder.events.empty());
+    // The row of a file that is refused, and the row of one that has gone since the scan.
+    folders.userFolder().getChildFile("gone.xml").deleteFile();
+    for (const int row : {1, 2})
+    {
+        SCOPED_TRACE(product.getPresetName(row));
+        product.loadPreset(row);
+        EXPECT_EQ(product.getCurrentPresetIndex(), 0) << "the host's current program stays";
+        EXPECT_EQ(product.values(), edited);
+        EXPECT_EQ(product.getCurrentPresetName(), "Edited");
+        EXPECT_TRUE(recorder.events.empty());
+    }
+    // The refused loads recorded no undo step: undo goes back to before the reset.
+    product.undo();
+    EXPECT_EQ(product.values(), beforeReset);
 }
 
 TEST(PresetTree, TheCurrentIndexStaysInsideTheListAfterARescan)
