@@ -1,8 +1,14 @@
 #include "plugin/presets/PresetLibrary.h"
 
 #include "plugin/settings/PlatformFolders.h"
+#include "plugin/state/Utf8Text.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace velk
 {
@@ -57,7 +63,7 @@ void PresetLibrary::rebuild(juce::UndoManager* undoManager)
     userNode.setProperty(nameProperty, juce::translate("User presets"), nullptr);
     tree.addChild(userNode, 1, undoManager);
 
-    const juce::String resetName = juce::translate("Reset");
+    const juce::String resetName = Utf8Text::makeValid(juce::translate("Reset"));
     juce::ValueTree resetNode(presetType);
     resetNode.setProperty(nameProperty, resetName, nullptr);
     resetNode.setProperty(indexProperty, resetPresetIndex, nullptr);
@@ -75,7 +81,7 @@ void PresetLibrary::scanFolder(juce::ValueTree& folderNode, const juce::File& fo
     if (!folder.isDirectory())
         return;
 
-    juce::Array<juce::File> subfolders = folder.findChildFiles(juce::File::findDirectories, false, "*");
+    juce::Array<juce::File> subfolders = listFolder(folder, true);
     sortByPath(subfolders);
 
     addPresetFiles(folder, folderNode, runningIndex, factory);
@@ -83,8 +89,8 @@ void PresetLibrary::scanFolder(juce::ValueTree& folderNode, const juce::File& fo
     {
         juce::ValueTree node(folderType);
         addPresetFiles(subfolders.getReference(j), node, runningIndex, factory);
-        const juce::String name = subfolders.getReference(j).getFileNameWithoutExtension();
-        node.setProperty(nameProperty, factory ? juce::translate(name) : name, nullptr);
+        const juce::String name = nameOf(subfolders.getReference(j));
+        node.setProperty(nameProperty, factory ? Utf8Text::makeValid(juce::translate(name)) : name, nullptr);
         folderNode.addChild(node, j, nullptr);
     }
 }
@@ -95,15 +101,15 @@ void PresetLibrary::addPresetFiles(const juce::File& folder, juce::ValueTree& no
     if (!folder.isDirectory())
         return;
 
-    juce::Array<juce::File> files = folder.findChildFiles(juce::File::findFiles, false, "*");
-    files.removeIf([](const juce::File& file) { return !file.getFileName().matchesWildcard("*.xml", true); });
+    juce::Array<juce::File> files = listFolder(folder, false);
+    files.removeIf([](const juce::File& file) { return !file.getFileName().endsWithIgnoreCase(".xml"); });
     sortByPath(files);
 
     for (int i = 0; i < files.size(); ++i)
     {
         const juce::File& file = files.getReference(i);
-        const juce::String fileName = file.getFileNameWithoutExtension();
-        const juce::String name = factory ? juce::translate(fileName) : fileName;
+        const juce::String fileName = nameOf(file);
+        const juce::String name = factory ? Utf8Text::makeValid(juce::translate(fileName)) : fileName;
         juce::ValueTree preset(presetType);
         preset.setProperty(nameProperty, name, nullptr);
         preset.setProperty(indexProperty, runningIndex, nullptr);
@@ -111,6 +117,51 @@ void PresetLibrary::addPresetFiles(const juce::File& folder, juce::ValueTree& no
         list.add({name, file.getFullPathName()});
         ++runningIndex;
     }
+}
+
+juce::Array<juce::File> PresetLibrary::listFolder(const juce::File& folder, bool directories)
+{
+    juce::Array<juce::File> entries;
+    const std::string path = folder.getFullPathName().toStdString();
+    DIR* const directory = path.empty() ? nullptr : opendir(path.c_str());
+    if (directory == nullptr)
+        return entries;
+    while (const dirent* const entry = readdir(directory))
+    {
+        const char* const name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        struct stat status
+        {
+        };
+        if (stat((path + "/" + name).c_str(), &status) != 0 ||
+            (directories ? !S_ISDIR(status.st_mode) : !S_ISREG(status.st_mode)))
+            continue;
+
+        // The framework sizes a text by the characters it decodes and copies the bytes; an overlong
+        // form decodes to fewer bytes than it has.
+        const size_t length = std::strlen(name);
+        juce::String text;
+        if (Utf8Text::isValid(name, length))
+            text = juce::String::fromUTF8(name, static_cast<int>(length));
+        else if (juce::CharPointer_UTF8::getBytesRequiredFor(juce::CharPointer_UTF8(name)) >= length)
+            text = juce::String(juce::CharPointer_UTF8(name));
+        else
+            continue;
+        entries.add(juce::File::createFileWithoutCheckingPath(folder.getFullPathName() + "/" + text));
+    }
+    closedir(directory);
+    return entries;
+}
+
+juce::String PresetLibrary::nameOf(const juce::File& file)
+{
+    const std::string path = file.getFullPathName().toStdString();
+    const size_t slash = path.rfind('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = fileName.rfind('.');
+    const std::string name = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    return Utf8Text::decode(name.data(), name.size());
 }
 
 bool PresetLibrary::rename(int index, const juce::String& name)

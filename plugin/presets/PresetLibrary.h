@@ -46,6 +46,18 @@ public:
     /** Adds a "Preset" node and a list row for each "*.xml" file (ignoring case) of the folder. */
     void addPresetFiles(const juce::File& folder, juce::ValueTree& node, int& runningIndex, bool factory);
 
+    /** The direct subfolders (directories true) or regular files of a folder, hidden ones
+        included, symbolic links followed, unsorted. Listed without the framework's directory
+        iterator, which writes past the end of its text for a name with overlong UTF-8 forms: an
+        entry whose name the framework's text cannot hold is left out. Other names that are no
+        UTF-8 keep their bytes in the path. Reads the disk. */
+    static juce::Array<juce::File> listFolder(const juce::File& folder, bool directories);
+
+    /** The name of a preset file or folder: its file name up to its last '.' (the whole name when
+        that is its first character), read from the bytes of its path as valid UTF-8
+        (Utf8Text::decode), so that a file name in another encoding gives a readable name. */
+    static juce::String nameOf(const juce::File& file);
+
     /** A handle sharing the tree's nodes. */
     juce::ValueTree getTree() const { return tree; }
 

@@ -3,6 +3,7 @@
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/presets/PresetDocument.h"
 #include "plugin/state/SnapshotRecords.h"
+#include "plugin/state/Utf8Text.h"
 #include "plugin/xml/UntrustedXmlReader.h"
 
 #include <exception>
@@ -85,8 +86,9 @@ juce::String ProcessorSettingsManager::getPresetName(int index) const
 
 void ProcessorSettingsManager::setPresetName(int index, const juce::String& name)
 {
-    if (presets.rename(index, name) && index == currentPresetIndex)
-        currentPresetName = name;
+    const juce::String validName = Utf8Text::makeValid(name);
+    if (presets.rename(index, validName) && index == currentPresetIndex)
+        currentPresetName = validName;
 }
 
 int ProcessorSettingsManager::getCurrentPresetIndex() const
@@ -101,7 +103,7 @@ juce::String ProcessorSettingsManager::getCurrentPresetName() const
 
 void ProcessorSettingsManager::setCurrentPresetName(const juce::String& name)
 {
-    currentPresetName = name;
+    currentPresetName = Utf8Text::makeValid(name);
     notifyPresetChanged();
 }
 
@@ -206,7 +208,7 @@ bool ProcessorSettingsManager::loadPresetFile(const juce::File& file, const juce
         const std::unique_ptr<juce::XmlElement> document = UntrustedXmlReader::parseFile(file);
         if (document == nullptr || !applyPresetXml(*document))
             return false;
-        setCurrentPresetName(name.isNotEmpty() ? name : file.getFileNameWithoutExtension());
+        setCurrentPresetName(name.isNotEmpty() ? name : PresetLibrary::nameOf(file));
         return true;
     }
     catch (const std::exception&)
@@ -220,7 +222,7 @@ bool ProcessorSettingsManager::savePresetFile(const juce::File& file)
     const std::unique_ptr<juce::XmlElement> document = createPresetXml({});
     if (!document->writeTo(file))
         return false;
-    currentPresetName = file.getFileNameWithoutExtension();
+    currentPresetName = PresetLibrary::nameOf(file);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/presets/PresetNumberText.h"
 #include "plugin/state/SnapshotRecords.h"
+#include "plugin/state/Utf8Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +74,7 @@ std::optional<juce::String> readUtf8Name(files::LittleEndianReader& reader)
     if (!reader.readBytes(bytes.data(), length))
         return std::nullopt;
     if (std::memchr(bytes.data(), 0, static_cast<size_t>(length)) != nullptr ||
-        !juce::CharPointer_UTF8::isValidString(bytes.data(), length))
+        !Utf8Text::isValid(bytes.data(), static_cast<size_t>(length)))
         return std::nullopt;
     return juce::String::fromUTF8(bytes.data(), length);
 }

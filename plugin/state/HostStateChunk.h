@@ -68,8 +68,8 @@ public:
         when withCustomData) and the name record behind it, from the stream's position, applying
         nothing. Refuses (nullopt) a block or record that ends early, a negative count or length,
         a count or length beyond the remaining bytes, a non-finite value and a name that is not
-        valid UTF-8 or holds a zero byte. Fewer than 8 bytes after the block, or 8 bytes that are
-        no tag, mean there is no name record. The stream's position afterwards is unspecified. */
+        strict UTF-8 (Utf8Text::isValid) or holds a zero byte. Fewer than 8 bytes after the block, or 8 bytes
+       that are no tag, mean there is no name record. The stream's position afterwards is unspecified. */
     static std::optional<Contents> check(files::BinaryInputStream& stream, bool withCustomData);
 
     /** True when the bytes are a chunk with this plug-in code whose header, state block and name

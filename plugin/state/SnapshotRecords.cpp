@@ -3,6 +3,7 @@
 #include "engine/files/LittleEndianReader.h"
 #include "engine/files/LittleEndianWriter.h"
 #include "engine/processors/CustomDataEntry.h"
+#include "plugin/state/Utf8Text.h"
 
 #include <algorithm>
 #include <limits>
@@ -59,9 +60,10 @@ void SnapshotRecords::writeName(files::MemoryStream& stream, int64_t tag, const 
 {
     files::LittleEndianWriter writer(stream);
     writer.writeUInt64(static_cast<uint64_t>(tag));
-    const auto length = static_cast<int>(name.getNumBytesAsUTF8());
+    const std::string bytes = Utf8Text::bytesOf(name);
+    const auto length = static_cast<int>(bytes.size());
     writer.writeInt32(length);
-    stream.write(name.toRawUTF8(), length);
+    stream.write(bytes.data(), length);
 }
 
 std::optional<juce::String> SnapshotRecords::readName(files::MemoryStream& stream, int64_t tag)
@@ -82,7 +84,10 @@ std::optional<juce::String> SnapshotRecords::readName(files::MemoryStream& strea
         return std::nullopt;
     juce::MemoryBlock bytes(static_cast<size_t>(length));
     stream.read(bytes.getData(), length);
-    return juce::String::fromUTF8(static_cast<const char*>(bytes.getData()), length);
+    const auto* text = static_cast<const char*>(bytes.getData());
+    if (!Utf8Text::isValid(text, static_cast<size_t>(length)))
+        return std::nullopt;
+    return juce::String::fromUTF8(text, length);
 }
 
 juce::MemoryBlock SnapshotRecords::contentOf(files::MemoryStream* stream)

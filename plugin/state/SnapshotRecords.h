@@ -29,12 +29,13 @@ public:
         that does not fit the stream is dropped (nothing handed over). */
     static void readCustomData(files::MemoryStream& stream, audio::BaseCustomData& customData);
 
-    /** Writes the tag, then the length and the UTF-8 bytes of the name. */
+    /** Writes the tag, then the byte length and the bytes of the name as valid UTF-8
+        (Utf8Text::makeValid). */
     static void writeName(files::MemoryStream& stream, int64_t tag, const juce::String& name);
 
     /** Reads a name record when more than its tag remains and the tag matches; otherwise leaves
-        the stream where it was and gives nullopt. A record whose length exceeds the data gives
-        nullopt too. */
+        the stream where it was and gives nullopt. A record whose length exceeds the data, or whose
+        name is not strict UTF-8, gives nullopt too. */
     static std::optional<juce::String> readName(files::MemoryStream& stream, int64_t tag);
 
     /** The stream's whole content from its start; its position stays. Empty for a null stream. */

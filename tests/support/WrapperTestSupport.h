@@ -38,7 +38,7 @@ public:
         velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey,
                                                       velk::editing::UILanguage::English);
         velk::PlatformFolders::clearRootsForTesting();
-        root.deleteRecursively();
+        removeTemporaryFolder(root);
     }
 
     WrapperEnvironment(const WrapperEnvironment&) = delete;

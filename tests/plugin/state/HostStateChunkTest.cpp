@@ -2,13 +2,17 @@
 #include "support/WrapperTestSupport.h"
 
 #include "plugin/product/ChoralisWrapper.h"
+#include "plugin/state/Utf8Text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +222,17 @@ TEST_F(HostStateChunkTest, ACorruptChunkChangesNothing)
         {"name record without length", makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, "\x03")},
         {"invalid UTF-8",
          makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName("A\xc3("))},
+        {"an overlong '/'", makeChunk(otherValues, velk::HostStateChunk::PresetNameTag,
+                                      lengthAndName("A\xc0\xaf"
+                                                    "B"))},
+        {"an overlong three-byte form",
+         makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName("\xe0\x80\xaf"))},
+        {"a surrogate",
+         makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName("\xed\xa0\x80"))},
+        {"beyond U+10FFFF",
+         makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName("\xf4\x90\x80\x80"))},
+        {"a four-byte form cut short",
+         makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName("x\xf0\x9f\x8e"))},
         {"zero byte in the name",
          makeChunk(otherValues, velk::HostStateChunk::PresetNameTag, lengthAndName(std::string("A\0B", 3)))},
     };
@@ -290,6 +305,154 @@ TEST_F(HostStateChunkTest, RandomlyDamagedChunksApplyWholeOrNotAtAll)
             ASSERT_TRUE(std::isfinite(value) && value >= minimum && value <= maximum) << round;
         }
     }
+}
+
+/** Saves the product's state, reads it into a fresh instance and expects that instance to hold the
+    same parameters and preset name and to save the very same bytes. */
+void expectFreshInstanceReadsItBack(TestWrapper& source, PresetTestProduct& product)
+{
+    juce::MemoryBlock chunk;
+    source.getStateInformation(chunk);
+    auto other = std::make_shared<PresetTestProduct>();
+    TestWrapper otherWrapper(other);
+    other->setCurrentPresetName("Before");
+    otherWrapper.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    EXPECT_EQ(other->getCurrentPresetName(), product.getCurrentPresetName());
+    EXPECT_EQ(other->values(), product.values());
+    juce::MemoryBlock again;
+    otherWrapper.getStateInformation(again);
+    EXPECT_EQ(again, chunk);
+}
+
+/** Writes a preset file (which sets the test product's Depth) under a name of any bytes. */
+void writePreset(const juce::File& folder, const std::string& fileName)
+{
+    folder.createDirectory();
+    std::ofstream(folder.getFullPathName().toStdString() + "/" + fileName)
+        << "<Preset><ParameterSettings><Parameter id=\"5\" value=\"42\"/></ParameterSettings></Preset>";
+}
+
+TEST_F(HostStateChunkTest, PresetsOfOddFileNamesGiveStatesThatLoadBack)
+{
+    struct Case
+    {
+        const char* description;
+        std::string fileName;
+        const char* name; // the preset's name (UTF-8), or null when the file cannot be listed
+    };
+    const Case cases[] = {
+        {"Latin-1", "Caf\xe9 Chorus.xml", "Caf\xc3\xa9 Chorus"},
+        {"UTF-8", "Ch\xc5\x93ur \xe5\x90\x88.xml", "Ch\xc5\x93ur \xe5\x90\x88"},
+        {"a surrogate", "s\xed\xa0\x80.xml", "s\xc3\xad\xc2\xa0\xc2\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80z.xml", "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80z"},
+        {"lone lead bytes", "\xff\xfe.XML", "\xc3\xbf\xc3\xbe"},
+        {"control characters", "tab\there\x01.xml", "tab\there\x01"},
+        {"a dot first", ".hidden.xml", ".hidden"},
+        {"an overlong '/'",
+         "a\xc0\xaf"
+         "b.xml",
+         nullptr},
+        {"many overlong forms", std::string(60, '\xc0') + ".xml", nullptr},
+    };
+    const juce::File folder = processor->getUserPresetFolder();
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        std::string fileName = cases[i].fileName;
+        if (cases[i].description == std::string("many overlong forms"))
+            for (size_t b = 1; b < 60; b += 2)
+                fileName[b] = '\xaf';
+        writePreset(folder, fileName);
+    }
+    processor->rebuildPresetTree(nullptr);
+
+    int listed = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        if (c.name == nullptr)
+            continue;
+        ++listed;
+        const juce::String name = juce::String::fromUTF8(c.name);
+        int row = 1;
+        while (row < processor->getNumPresets() && processor->getPresetName(row) != name)
+            ++row;
+        ASSERT_LT(row, processor->getNumPresets());
+
+        processor->loadPreset(row);
+        EXPECT_EQ(processor->getCurrentPresetIndex(), row) << "the preset loads";
+        EXPECT_EQ(processor->getCurrentPresetName(), name);
+        expectFreshInstanceReadsItBack(wrapper, *processor);
+    }
+    EXPECT_EQ(processor->getNumPresets(), 1 + listed);
+}
+
+TEST_F(HostStateChunkTest, AnyBytesAsAPresetNameGiveStatesThatLoadBack)
+{
+    std::mt19937 random(3);
+    const auto randomBytes = [&random]
+    {
+        std::string bytes(1 + random() % 24, ' ');
+        for (char& byte : bytes)
+            do
+                byte = static_cast<char>(random() % 256);
+            while (byte == '\0' || byte == '/');
+        return bytes;
+    };
+
+    // Names that reach the preset manager as text: from a host, a preset document or the editor.
+    for (int round = 0; round < 300; ++round)
+    {
+        const std::string bytes = randomBytes();
+        processor->setCurrentPresetName(juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())));
+        const juce::String name = processor->getCurrentPresetName();
+        ASSERT_TRUE(velk::Utf8Text::isValid(name.toRawUTF8(), std::strlen(name.toRawUTF8()))) << round;
+        expectFreshInstanceReadsItBack(wrapper, *processor);
+    }
+
+    // Names from preset files: the name is the file name's bytes read as Utf8Text::decode reads
+    // them. Half of the names are valid UTF-8 (any code point but '/'); every valid name is listed,
+    // of the others only names the framework's text cannot hold are left out.
+    const juce::File folder = processor->getUserPresetFolder();
+    std::vector<std::string> names;
+    size_t validNames = 0;
+    for (int file = 0; file < 100; ++file)
+    {
+        std::string name = std::to_string(1000 + file);
+        if (file % 2 == 0)
+        {
+            name += randomBytes();
+        }
+        else
+        {
+            for (int character = 0; character < 8; ++character)
+            {
+                juce::juce_wchar codePoint = 0;
+                do
+                    codePoint = static_cast<juce::juce_wchar>(1 + random() % 0x10ffff);
+                while (codePoint == '/' || (codePoint >= 0xd800 && codePoint <= 0xdfff));
+                name += juce::String::charToString(codePoint).toStdString();
+            }
+        }
+        if (velk::Utf8Text::isValid(name.data(), name.size()))
+            ++validNames;
+        names.push_back(name);
+        writePreset(folder, name + ".xml");
+    }
+    processor->rebuildPresetTree(nullptr);
+    size_t validListed = 0;
+    for (int row = 1; row < processor->getNumPresets(); ++row)
+    {
+        SCOPED_TRACE(row);
+        processor->loadPreset(row);
+        ASSERT_EQ(processor->getCurrentPresetIndex(), row);
+        const std::string number = processor->getCurrentPresetName().substring(0, 4).toStdString();
+        const std::string& source = names.at(static_cast<size_t>(std::stoul(number) - 1000));
+        EXPECT_EQ(processor->getCurrentPresetName(), velk::Utf8Text::decode(source.data(), source.size()));
+        if (velk::Utf8Text::isValid(source.data(), source.size()))
+            ++validListed;
+        expectFreshInstanceReadsItBack(wrapper, *processor);
+    }
+    EXPECT_EQ(validListed, validNames);
 }
 
 } // namespace
