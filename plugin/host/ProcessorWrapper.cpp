@@ -46,7 +46,8 @@ audio::Signal copyBus(const juce::AudioBuffer<float>& buffer, int firstChannel, 
 ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sharedProcessor,
                                    const juce::String& newPluginName, const juce::String& newProductName,
                                    const juce::String& newVersion,
-                                   const juce::AudioProcessor::BusesProperties& buses)
+                                   const juce::AudioProcessor::BusesProperties& buses,
+                                   std::unique_ptr<SettingsFile> settingsFile)
     : juce::AudioProcessor(buses)
     , productName(newProductName)
     , pluginName(newPluginName)
@@ -59,7 +60,8 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
     if (processor == nullptr)
         throw std::invalid_argument("ProcessorWrapper: no processor");
 
-    settings = std::make_unique<PluginSettings>(createSettingsFile());
+    settings = std::make_unique<PluginSettings>(settingsFile != nullptr ? std::move(settingsFile)
+                                                                        : createSettingsFile());
     processor->setString(pluginNameKey, pluginName.toStdString());
     initialiseLanguage();
 
@@ -579,7 +581,7 @@ juce::String ProcessorWrapper::getProductName() const
     return productName;
 }
 
-std::unique_ptr<juce::PropertiesFile> ProcessorWrapper::createSettingsFile() const
+std::unique_ptr<SettingsFile> ProcessorWrapper::createSettingsFile() const
 {
     return PluginSettings::createFile(pluginName, majorVersion);
 }

@@ -65,9 +65,12 @@ public:
     /** Counts milliseconds like juce::Time::getMillisecondCounter. */
     using MillisecondClock = std::function<uint32_t()>;
 
+    /** settingsFile is the plug-in's settings file when the caller has opened it already
+        (createSettingsFile), so that an instance reads it once; null opens it. */
     ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, const juce::String& pluginName,
                      const juce::String& productName, const juce::String& version,
-                     const juce::AudioProcessor::BusesProperties& buses);
+                     const juce::AudioProcessor::BusesProperties& buses,
+                     std::unique_ptr<SettingsFile> settingsFile = nullptr);
 
     /** Stops the host refresh, stores a changed interface language and the processor settings, then
         lets go of the processor. */
@@ -162,7 +165,7 @@ public:
     void markStateRestored();
 
     /** A new settings file object for this plug-in (PluginSettings::createFile). */
-    std::unique_ptr<juce::PropertiesFile> createSettingsFile() const;
+    std::unique_ptr<SettingsFile> createSettingsFile() const;
 
     /** The key of the processor settings in the settings file. */
     juce::String getProcessorSettingsKey() const;
@@ -183,7 +186,7 @@ public:
     juce::File getLocalisationFile() const { return localisationFile; }
 
     /** The settings file object. */
-    juce::PropertiesFile& getSettingsFile() { return settings->getFile(); }
+    SettingsFile& getSettingsFile() { return settings->getFile(); }
 
     /** Replaces the millisecond counter that times program changes after a state restore. */
     void setMillisecondClock(MillisecondClock clock);

@@ -3,12 +3,11 @@
 #include "engine/core/TranslationFunction.h"
 #include "plugin/language/InterfaceLanguage.h"
 #include "plugin/settings/ApplicationSettings.h"
-#include "plugin/settings/SettingsFile.h"
 
 namespace velk
 {
 
-InterfaceLanguageSetup::Choice InterfaceLanguageSetup::install(const juce::PropertiesFile& settings,
+InterfaceLanguageSetup::Choice InterfaceLanguageSetup::install(const SettingsFile& settings,
                                                                const juce::StringArray& names)
 {
     juce::String code = editing::getSystemLanguageCode(editing::getSystemLanguage());
@@ -37,18 +36,12 @@ InterfaceLanguageSetup::Choice InterfaceLanguageSetup::install(const juce::Prope
     return choice;
 }
 
-juce::File InterfaceLanguageSetup::installForPlugin(const juce::String& pluginName, int majorVersion)
-{
-    const auto settings = SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
-    return install(*settings, {pluginName}).localisationFile;
-}
-
-bool InterfaceLanguageSetup::storeIfChanged(juce::PropertiesFile& settings, editing::UILanguage startLanguage)
+bool InterfaceLanguageSetup::storeIfChanged(SettingsFile& settings, editing::UILanguage startLanguage)
 {
     if (getApplicationSettings()->getUILanguage(interfaceLanguageKey) == startLanguage)
         return false;
-    return SettingsFile::update(settings, [](juce::PropertiesFile& file)
-                                { file.setValue(settingKey, juce::String(editing::getLanguageCode())); });
+    return settings.update([](SettingsFile::Entries& entries)
+                           { entries.set(settingKey, juce::String(editing::getLanguageCode())); });
 }
 
 } // namespace velk

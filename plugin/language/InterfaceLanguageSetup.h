@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/core/UILanguage.h"
-
-#include <juce_data_structures/juce_data_structures.h>
+#include "plugin/settings/SettingsFile.h"
 
 namespace velk
 {
@@ -40,17 +39,13 @@ public:
         existing localisation file of the names, then of fallbackName, for that code becomes the
         framework's mappings (none when there is no file), and the translation function is
         installed. Reads the disk; allocates. */
-    static Choice install(const juce::PropertiesFile& settings, const juce::StringArray& names);
-
-    /** Installs the language for a plug-in name before a wrapper exists: opens the settings file of
-        the plug-in name and major version and installs with the plug-in name. Returns the file. */
-    static juce::File installForPlugin(const juce::String& pluginName, int majorVersion);
+    static Choice install(const SettingsFile& settings, const juce::StringArray& names);
 
     /** Writes the code of the application settings' language under settingKey when that language
         differs from startLanguage, the one the instance found when it was made: only a language the
         user chose is stored, and a stored code the plug-in does not know (such as "nl") stays.
         False when nothing was written (nothing to store, or the file is refused). */
-    static bool storeIfChanged(juce::PropertiesFile& settings, editing::UILanguage startLanguage);
+    static bool storeIfChanged(SettingsFile& settings, editing::UILanguage startLanguage);
 };
 
 } // namespace velk

@@ -16,11 +16,13 @@ constexpr juce::int32 fourCharacterCode(char a, char b, char c, char d)
 
 } // namespace
 
-ChoralisWrapper::ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor)
+ChoralisWrapper::ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor,
+                                 std::unique_ptr<velk::SettingsFile> settingsFile)
     : velk::ProcessorWrapper(std::move(productProcessor), nameText, nameText, versionText,
                              BusesProperties()
                                  .withInput("Input", juce::AudioChannelSet::stereo(), true)
-                                 .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+                                 .withOutput("Output", juce::AudioChannelSet::stereo(), true),
+                             std::move(settingsFile))
 {
 }
 

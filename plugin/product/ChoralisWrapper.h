@@ -13,7 +13,10 @@ public:
     static constexpr const char* nameText = "Choralis";
     static constexpr const char* versionText = JucePlugin_VersionString;
 
-    explicit ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor);
+    /** settingsFile as ProcessorWrapper takes it: the plug-in's settings file when the caller has
+        opened it, null to open it. */
+    explicit ChoralisWrapper(std::shared_ptr<velk::audio::ChoralisProcessor> productProcessor,
+                             std::unique_ptr<velk::SettingsFile> settingsFile = nullptr);
 
     /** 'jcaa' for stereo in and out, 'jcab' for mono, 'jcac' for mono in and stereo out ('jyaa',
         'jyab', 'jyac' for the offline-processing variant); the framework's ID plus 3 otherwise. */

@@ -1,5 +1,6 @@
 #include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/product/ChoralisWrapper.h"
+#include "plugin/settings/PluginSettings.h"
 #include "plugin/state/HostStateChunk.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,11 +11,13 @@
 // product processor in one shared allocation and a new wrapper over it, owned by the caller. A
 // wrapper constructor that throws releases the processor and passes the exception on. The language
 // the wrapper will choose is installed first, so that the processor builds its texts (switch texts,
-// speaker names, preset names) in it even in the first instance.
+// speaker names, preset names) in it even in the first instance; the wrapper gets the settings file
+// read for that, so that an instance reads it once.
 juce::AudioProcessor* createPluginFilter()
 {
-    velk::InterfaceLanguageSetup::installForPlugin(
+    std::unique_ptr<velk::SettingsFile> settings = velk::PluginSettings::createFile(
         ChoralisWrapper::nameText, velk::HostStateChunk::majorVersionOf(ChoralisWrapper::versionText));
+    velk::InterfaceLanguageSetup::install(*settings, {ChoralisWrapper::nameText});
     auto processor = std::make_shared<velk::audio::ChoralisProcessor>();
-    return new ChoralisWrapper(std::move(processor));
+    return new ChoralisWrapper(std::move(processor), std::move(settings));
 }

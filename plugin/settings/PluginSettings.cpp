@@ -2,9 +2,7 @@
 
 #include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
-#include "plugin/settings/SettingsFile.h"
 #include "plugin/settings/SettingsXml.h"
-#include "plugin/xml/UntrustedXmlReader.h"
 
 #include <stdexcept>
 #include <utility>
@@ -12,15 +10,14 @@
 namespace velk
 {
 
-PluginSettings::PluginSettings(std::unique_ptr<juce::PropertiesFile> settingsFile)
+PluginSettings::PluginSettings(std::unique_ptr<SettingsFile> settingsFile)
     : file(std::move(settingsFile))
 {
     if (file == nullptr)
         throw std::invalid_argument("PluginSettings: no settings file");
 }
 
-std::unique_ptr<juce::PropertiesFile> PluginSettings::createFile(const juce::String& pluginName,
-                                                                 int majorVersion)
+std::unique_ptr<SettingsFile> PluginSettings::createFile(const juce::String& pluginName, int majorVersion)
 {
     return SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
 }
@@ -40,8 +37,8 @@ void PluginSettings::saveProcessorSettings(audio::BaseAudioProcessor& processor)
     if (keys.empty())
         return;
     const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("PROCESSOR-SETTINGS", processor, keys);
-    SettingsFile::update(*file, [&](juce::PropertiesFile& settings)
-                         { settings.setValue(getProcessorSettingsKey(processor), xml.get()); });
+    file->update([&](SettingsFile::Entries& entries)
+                 { entries.set(getProcessorSettingsKey(processor), SettingsFile::textOf(*xml)); });
 }
 
 void PluginSettings::loadProcessorSettings(audio::BaseAudioProcessor& processor)
@@ -53,10 +50,10 @@ void PluginSettings::loadProcessorSettings(audio::BaseAudioProcessor& processor)
             return;
         SettingsKeyList keys;
         manager->getSettingsKeys(keys);
-        const juce::String text = file->getValue(getProcessorSettingsKey(processor));
-        if (keys.empty() || text.isEmpty())
+        if (keys.empty())
             return;
-        if (const std::unique_ptr<juce::XmlElement> xml = UntrustedXmlReader::parseText(text))
+        if (const std::unique_ptr<juce::XmlElement> xml =
+                file->getXmlValue(getProcessorSettingsKey(processor)))
             SettingsXml::apply(*xml, processor, keys);
     }
     catch (...)

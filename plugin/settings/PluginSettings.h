@@ -2,8 +2,7 @@
 
 #include "engine/core/UILanguage.h"
 #include "engine/processors/BaseAudioProcessor.h"
-
-#include <juce_data_structures/juce_data_structures.h>
+#include "plugin/settings/SettingsFile.h"
 
 #include <memory>
 
@@ -20,12 +19,12 @@ class PluginSettings
 {
 public:
     /** Over a settings file object (SettingsFile::open); must not be null. */
-    explicit PluginSettings(std::unique_ptr<juce::PropertiesFile> settingsFile);
+    explicit PluginSettings(std::unique_ptr<SettingsFile> settingsFile);
 
     /** A new settings file object for a plug-in name and major version. Reads the disk. */
-    static std::unique_ptr<juce::PropertiesFile> createFile(const juce::String& pluginName, int majorVersion);
+    static std::unique_ptr<SettingsFile> createFile(const juce::String& pluginName, int majorVersion);
 
-    juce::PropertiesFile& getFile() { return *file; }
+    SettingsFile& getFile() { return *file; }
 
     /** The processor's name with blanks as "-", then "-Processor-Settings". */
     static juce::String getProcessorSettingsKey(const audio::BaseAudioProcessor& processor);
@@ -43,7 +42,7 @@ public:
     void storeOnClose(audio::BaseAudioProcessor& processor, editing::UILanguage startLanguage);
 
 private:
-    std::unique_ptr<juce::PropertiesFile> file;
+    std::unique_ptr<SettingsFile> file;
 };
 
 } // namespace velk

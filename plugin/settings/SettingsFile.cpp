@@ -6,28 +6,22 @@
 namespace velk
 {
 
+namespace
+{
+
+constexpr const char* documentTag = "PROPERTIES";
+constexpr const char* entryTag = "VALUE";
+constexpr const char* keyAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+} // namespace
+
 juce::String SettingsFile::makeApplicationName(const juce::String& pluginName, int majorVersion)
 {
     juce::String name = pluginName;
     if (name.isEmpty() || !juce::CharacterFunctions::isLetterOrDigit(name.getLastCharacter()))
         name << majorVersion;
     return name.removeCharacters(" :");
-}
-
-juce::PropertiesFile::Options SettingsFile::makeOptions(const juce::String& applicationName)
-{
-    juce::PropertiesFile::Options options;
-    options.applicationName = applicationName;
-    options.filenameSuffix = "prop";
-    options.folderName = makerFolderName;
-    options.osxLibrarySubFolder = "Application Support";
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.doNotSave = false;
-    options.millisecondsBeforeSaving = 3000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    options.processLock = nullptr;
-    return options;
 }
 
 juce::File SettingsFile::getFile(const juce::String& applicationName)
@@ -37,35 +31,99 @@ juce::File SettingsFile::getFile(const juce::String& applicationName)
         .getChildFile(applicationName + ".prop");
 }
 
-std::unique_ptr<juce::PropertiesFile> SettingsFile::open(const juce::String& applicationName)
+std::unique_ptr<SettingsFile> SettingsFile::open(const juce::String& applicationName)
 {
-    const juce::File file = getFile(applicationName);
-    // The framework's object reads its file when it is made; over no file it reads and writes
-    // nothing.
-    return std::make_unique<juce::PropertiesFile>(isSafeToRead(file) ? file : juce::File(),
-                                                  makeOptions(applicationName));
+    return std::make_unique<SettingsFile>(getFile(applicationName));
 }
 
-bool SettingsFile::isSafeToRead(const juce::File& file)
+SettingsFile::SettingsFile(const juce::File& settingsFile)
+    : file(settingsFile)
+{
+    std::optional<Entries> stored = read(file);
+    readable = stored.has_value();
+    if (readable)
+        entries = std::move(*stored);
+}
+
+juce::String SettingsFile::getValue(const juce::String& key, const juce::String& defaultValue) const
+{
+    return entries.getValue(key, defaultValue);
+}
+
+bool SettingsFile::containsKey(const juce::String& key) const
+{
+    return entries.containsKey(key);
+}
+
+std::unique_ptr<juce::XmlElement> SettingsFile::getXmlValue(const juce::String& key) const
+{
+    const juce::String text = getValue(key);
+    return text.isEmpty() ? nullptr : UntrustedXmlReader::parseText(text);
+}
+
+bool SettingsFile::update(const std::function<void(Entries&)>& change)
+{
+    std::optional<Entries> current = read(file);
+    readable = current.has_value();
+    if (!readable)
+        return false;
+    change(*current);
+    entries = *current;
+    return write(file, entries);
+}
+
+juce::String SettingsFile::textOf(const juce::XmlElement& value)
+{
+    return value.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+std::optional<SettingsFile::Entries> SettingsFile::read(const juce::File& file)
 {
     if (file == juce::File())
-        return false;
+        return std::nullopt;
     if (!file.exists())
-        return true;
-    if (file.existsAsFile() && file.getSize() == 0)
-        return true;
-    const std::unique_ptr<juce::XmlElement> document = UntrustedXmlReader::parseFile(file);
-    return document != nullptr && document->hasTagName("PROPERTIES");
+        return Entries();
+    const std::optional<juce::MemoryBlock> bytes = UntrustedXmlReader::readFile(file);
+    if (!bytes.has_value())
+        return std::nullopt;
+    if (bytes->isEmpty())
+        return Entries();
+
+    const std::unique_ptr<juce::XmlElement> document = UntrustedXmlReader::parseBytes(*bytes);
+    if (document == nullptr || !document->hasTagName(documentTag) ||
+        document->getNumChildElements() > maximumEntries)
+        return std::nullopt;
+
+    // As the framework reads its properties files: entries without a key are skipped, a later
+    // entry of the same key wins, and a value that is an element is kept as its XML text.
+    Entries entries;
+    for (const juce::XmlElement* entry : document->getChildWithTagNameIterator(entryTag))
+    {
+        const juce::String key = entry->getStringAttribute(keyAttribute);
+        if (key.isEmpty())
+            continue;
+        const juce::XmlElement* const child = entry->getFirstChildElement();
+        entries.set(key, child != nullptr ? textOf(*child) : entry->getStringAttribute(valueAttribute));
+    }
+    return entries;
 }
 
-bool SettingsFile::update(juce::PropertiesFile& settings,
-                          const std::function<void(juce::PropertiesFile&)>& change)
+bool SettingsFile::write(const juce::File& file, const Entries& entries)
 {
-    if (!isSafeToRead(settings.getFile()))
+    if (file == juce::File() || !file.getParentDirectory().createDirectory())
         return false;
-    settings.reload();
-    change(settings);
-    return settings.saveIfNeeded();
+    juce::XmlElement document(documentTag);
+    for (int i = 0; i < entries.size(); ++i)
+    {
+        juce::XmlElement* const entry = document.createNewChildElement(entryTag);
+        entry->setAttribute(keyAttribute, entries.getAllKeys()[i]);
+        const juce::String& value = entries.getAllValues()[i];
+        if (std::unique_ptr<juce::XmlElement> element = UntrustedXmlReader::parseText(value))
+            entry->addChildElement(element.release());
+        else
+            entry->setAttribute(valueAttribute, value);
+    }
+    return document.writeTo(file);
 }
 
 } // namespace velk

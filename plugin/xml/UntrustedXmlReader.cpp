@@ -1,10 +1,14 @@
 #include "plugin/xml/UntrustedXmlReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
+#include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
 namespace velk
@@ -265,6 +269,24 @@ private:
     std::unordered_set<std::string_view> names;
 };
 
+/** Closes a file descriptor when it goes. */
+struct OpenFile
+{
+    explicit OpenFile(int newDescriptor)
+        : descriptor(newDescriptor)
+    {
+    }
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    const int descriptor;
+};
+
 } // namespace
 
 bool UntrustedXmlReader::isAcceptable(const juce::String& text)
@@ -289,21 +311,53 @@ std::unique_ptr<juce::XmlElement> UntrustedXmlReader::parseText(const juce::Stri
 
 std::unique_ptr<juce::XmlElement> UntrustedXmlReader::parseFile(const juce::File& file)
 {
-    const juce::String path = file.getFullPathName();
-    std::error_code error;
-    if (path.isEmpty() || !std::filesystem::is_regular_file(std::filesystem::path(path.toStdString()), error))
-        return {};
+    const std::optional<juce::MemoryBlock> bytes = readFile(file);
+    return bytes.has_value() ? parseBytes(*bytes) : nullptr;
+}
 
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk() || stream.getTotalLength() > maximumBytes)
+std::unique_ptr<juce::XmlElement> UntrustedXmlReader::parseBytes(const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() > static_cast<size_t>(maximumBytes))
         return {};
+    return parseText(juce::String::createStringFromData(bytes.getData(), static_cast<int>(bytes.getSize())));
+}
 
-    // One byte more than allowed shows a file that grew since its size was read.
-    juce::MemoryBlock data;
-    if (stream.readIntoMemoryBlock(data, static_cast<ssize_t>(maximumBytes + 1)) >
-        static_cast<size_t>(maximumBytes))
-        return {};
-    return parseText(juce::String::createStringFromData(data.getData(), static_cast<int>(data.getSize())));
+std::optional<juce::MemoryBlock> UntrustedXmlReader::readFile(const juce::File& file)
+{
+    const std::string path = file.getFullPathName().toStdString();
+    if (path.empty())
+        return std::nullopt;
+    const OpenFile opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const int descriptor = opened.descriptor;
+    if (descriptor < 0)
+        return std::nullopt;
+
+    struct stat status
+    {
+    };
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumBytes)
+        return std::nullopt;
+
+    // One byte more than allowed shows a file that grew since its size was read (or that reports
+    // no size, as the system's own files do).
+    juce::MemoryBlock data(static_cast<size_t>(maximumBytes) + 1);
+    size_t used = 0;
+    while (used < data.getSize())
+    {
+        const ssize_t count =
+            ::read(descriptor, static_cast<char*>(data.getData()) + used, data.getSize() - used);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        used += static_cast<size_t>(count);
+    }
+    if (used > static_cast<size_t>(maximumBytes))
+        return std::nullopt;
+    data.setSize(used);
+    return data;
 }
 
 } // namespace velk

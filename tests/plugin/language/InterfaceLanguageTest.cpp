@@ -171,9 +171,9 @@ TEST(InterfaceLanguage, ChoosesTheStoredOrSystemLanguageAndItsLocalisationFile)
                                       "language: Test\n\"On\" = \"" + juce::String(file) + "\"\n");
         if (c.stored != nullptr)
         {
-            juce::PropertiesFile settings(environment.settingsFile("PlugIn"),
-                                          velk::SettingsFile::makeOptions("PlugIn"));
-            settings.setValue("UI-Language", c.stored);
+            velk::SettingsFile settings(environment.settingsFile("PlugIn"));
+            settings.update([&c](velk::SettingsFile::Entries& entries)
+                            { entries.set("UI-Language", c.stored); });
         }
 
         TestWrapper wrapper(std::make_shared<PresetTestProcessor>(), "Plug In");

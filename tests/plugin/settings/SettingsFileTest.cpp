@@ -8,8 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -64,14 +75,22 @@ public:
     std::vector<int> keys;
 };
 
+/** The framework's properties file over a file, which reads and writes the same format. */
+std::unique_ptr<juce::PropertiesFile> frameworkFile(const juce::File& file)
+{
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.osxLibrarySubFolder = "Application Support";
+    return std::make_unique<juce::PropertiesFile>(file, options);
+}
+
 class SettingsFileTest : public ::testing::Test
 {
 protected:
     /** The settings file as the framework reads it. */
     std::unique_ptr<juce::PropertiesFile> readBack(const juce::String& applicationName = "Choralis") const
     {
-        return std::make_unique<juce::PropertiesFile>(environment.settingsFile(applicationName),
-                                                      SettingsFile::makeOptions(applicationName));
+        return frameworkFile(environment.settingsFile(applicationName));
     }
 
     /** Writes a settings file with the given entries, each value as text in a "val" attribute. */
@@ -109,14 +128,6 @@ TEST_F(SettingsFileTest, NamesTheFileAfterThePlugInBelowTheConfigurationFolder)
         EXPECT_EQ(SettingsFile::makeApplicationName(c.pluginName, c.major), c.applicationName)
             << c.pluginName;
 
-    const juce::PropertiesFile::Options options = SettingsFile::makeOptions("Choralis");
-    EXPECT_EQ(options.filenameSuffix, "prop");
-    EXPECT_EQ(options.folderName, "Velk Digital");
-    EXPECT_FALSE(options.commonToAllUsers);
-    EXPECT_FALSE(options.ignoreCaseOfKeyNames);
-    EXPECT_EQ(options.millisecondsBeforeSaving, 3000);
-    EXPECT_EQ(options.storageFormat, juce::PropertiesFile::storeAsXML);
-
     velk::PlatformFolders::clearRootsForTesting();
     const juce::File configHome = environment.root.getChildFile("config home");
     const ScopedEnvironment xdg("XDG_CONFIG_HOME", configHome.getFullPathName().toRawUTF8());
@@ -125,9 +136,8 @@ TEST_F(SettingsFileTest, NamesTheFileAfterThePlugInBelowTheConfigurationFolder)
         EXPECT_EQ(wrapper.getSettingsFile().getFile(), configHome.getChildFile("Velk Digital/Choralis.prop"));
         velk::editing::setLanguageFromCode("it");
     }
-    juce::PropertiesFile written(configHome.getChildFile("Velk Digital/Choralis.prop"),
-                                 SettingsFile::makeOptions("Choralis"));
-    EXPECT_EQ(written.getValue("UI-Language"), "it");
+    EXPECT_EQ(frameworkFile(configHome.getChildFile("Velk Digital/Choralis.prop"))->getValue("UI-Language"),
+              "it");
 }
 
 TEST_F(SettingsFileTest, StoresAndRestoresTheListedProcessorSettings)
@@ -300,7 +310,7 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsRefusedIsNeitherReadNorWritten)
     for (const juce::String& text : texts)
     {
         const juce::File file = WrapperEnvironment::write(environment.settingsFile("Choralis"), text);
-        EXPECT_FALSE(SettingsFile::isSafeToRead(file)) << text;
+        EXPECT_FALSE(SettingsFile::read(file).has_value()) << text;
         {
             ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
             EXPECT_EQ(velk::editing::getLanguageCode(), "en");
@@ -308,7 +318,126 @@ TEST_F(SettingsFileTest, ASettingsFileThatIsRefusedIsNeitherReadNorWritten)
         }
         EXPECT_EQ(file.loadFileAsString(), text);
     }
-    EXPECT_TRUE(SettingsFile::isSafeToRead(environment.settingsFile("Missing")));
+    EXPECT_TRUE(SettingsFile::read(environment.settingsFile("Missing")).has_value());
+}
+
+/** Creates an instance of the product on another thread and waits for it; false when that takes more
+    than ten seconds (the instance is still made and destroyed when the thread gets on). */
+bool createsAnInstanceWithoutWaiting(const std::function<void()>& unblock)
+{
+    auto creation =
+        std::async(std::launch::async,
+                   []
+                   {
+                       ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
+                       return velk::editing::getLanguageCode();
+                   });
+    if (creation.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+    {
+        EXPECT_EQ(creation.get(), "en") << "nothing of the file was read";
+        return true;
+    }
+    unblock();
+    creation.wait();
+    return false;
+}
+
+TEST_F(SettingsFileTest, OnlyARegularFileIsReadAndNothingWaitsForOne)
+{
+    const juce::File file = environment.settingsFile("Choralis");
+    const std::string path = file.getFullPathName().toStdString();
+    const std::string document = "<!DOCTYPE PROPERTIES [<!ENTITY code \"de\">]>"
+                                 "<PROPERTIES><VALUE name=\"UI-Language\" val=\"&code;\"/></PROPERTIES>";
+    struct Case
+    {
+        const char* description;
+        std::function<void()> make;
+        std::function<bool()> isStill;
+    };
+    const auto isPipe = [path]
+    {
+        struct stat status
+        {
+        };
+        return lstat(path.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+    };
+    const auto linkTo = [path](const char* target)
+    { return [path, target] { ASSERT_EQ(symlink(target, path.c_str()), 0); }; };
+    const auto isLink = [path]
+    {
+        struct stat status
+        {
+        };
+        return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+    };
+    const Case cases[] = {
+        {"a named pipe", [path] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, isPipe},
+        {"a link to an endless device", linkTo("/dev/zero"), isLink},
+        {"a link to a system file that reports no size", linkTo("/proc/self/status"), isLink},
+        {"a folder", [file] { ASSERT_TRUE(file.createDirectory()); }, [file] { return file.isDirectory(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        removeTemporaryFolder(file);
+        file.getParentDirectory().createDirectory();
+        c.make();
+
+        // A writer offers a document with an entity on the named pipe for as long as anyone reads.
+        std::atomic<bool> stop{false};
+        std::thread writer(
+            [&]
+            {
+                sigset_t pipeSignal;
+                sigemptyset(&pipeSignal);
+                sigaddset(&pipeSignal, SIGPIPE);
+                pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+                while (!stop && isPipe())
+                {
+                    const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                    if (descriptor >= 0)
+                    {
+                        (void)::write(descriptor, document.data(), document.size());
+                        ::close(descriptor);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+        const bool done = createsAnInstanceWithoutWaiting(
+            [path]
+            {
+                const int descriptor = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+                if (descriptor >= 0)
+                    ::close(descriptor);
+            });
+        stop = true;
+        writer.join();
+        EXPECT_TRUE(done) << "creating an instance waited for the file";
+        EXPECT_TRUE(c.isStill()) << "the file was replaced";
+    }
+    removeTemporaryFolder(file);
+}
+
+TEST_F(SettingsFileTest, AFileOfMoreEntriesThanAllowedIsRefused)
+{
+    for (const int count : {SettingsFile::maximumEntries, SettingsFile::maximumEntries + 1})
+    {
+        std::vector<std::pair<juce::String, juce::String>> entries{{"UI-Language", "de"}};
+        for (int i = 1; i < count; ++i)
+            entries.emplace_back("Other-" + juce::String(i), juce::String(i));
+        writeSettings("Choralis", entries);
+        const juce::String before = environment.settingsFile("Choralis").loadFileAsString();
+        {
+            ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
+            EXPECT_EQ(velk::editing::getLanguageCode(), count <= SettingsFile::maximumEntries ? "de" : "en")
+                << count;
+            velk::editing::setLanguageFromCode("it");
+        }
+        if (count > SettingsFile::maximumEntries)
+            EXPECT_EQ(environment.settingsFile("Choralis").loadFileAsString(), before);
+        else
+            EXPECT_EQ(readBack()->getAllProperties().size(), count);
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,6 +162,13 @@ TEST(UntrustedXmlReader, ReadsRegularFilesOfBoundedSizeInUtf8OrUtf16)
     const juce::File pipe = folder.getChildFile("pipe.xml");
     ASSERT_EQ(mkfifo(pipe.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_EQ(UntrustedXmlReader::parseFile(pipe), nullptr);
+    EXPECT_FALSE(UntrustedXmlReader::readFile(pipe).has_value());
+    // A device is no regular file; a system file that reports a size of 0 is read as far as it goes.
+    EXPECT_FALSE(UntrustedXmlReader::readFile(juce::File("/dev/zero")).has_value());
+    const std::optional<juce::MemoryBlock> status =
+        UntrustedXmlReader::readFile(juce::File("/proc/self/status"));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->toString().startsWith("Name:"));
 }
 
 // The framework's parser overruns its buffer on a cut-off character reference, recurses once per
