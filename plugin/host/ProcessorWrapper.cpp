@@ -121,11 +121,18 @@ void ProcessorWrapper::prepareToPlay(double sampleRate, int maximumExpectedSampl
                 format->setSpeakerType(0, 1);
             }
             processor->prepare(input, output);
+            processorBlockSize = preparedBlockSize;
             return;
         }
 
-        if (!(processor->getInputFormat() == input) || !(processor->getOutputFormat() == output))
+        // Also a larger block size than the processor was prepared for prepares it again: it sizes
+        // its buffers then.
+        if (!(processor->getInputFormat() == input) || !(processor->getOutputFormat() == output) ||
+            preparedBlockSize > processorBlockSize)
+        {
             processor->prepare(input, output);
+            processorBlockSize = preparedBlockSize;
+        }
         processor->reset();
 
         const audio::ProcessingDetails details = processor->getProcessingDetails();

@@ -85,7 +85,8 @@ public:
     /** Prepares the processor for the main buses' layouts when they changed, resets it, reports
         its latency and primes the output queue; without main audio the processor only gets
         one-speaker formats. The processor is prepared for blocks of the announced size, but at
-        most maximumBlockSize (an announced size of 0 or less counts as maximumBlockSize). */
+        most maximumBlockSize (an announced size of 0 or less counts as maximumBlockSize), and again
+        when that size grows beyond the one it was prepared for. */
     void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
 
@@ -229,6 +230,8 @@ private:
     int32_t queueLatency = 0;
     int32_t reportedLatency = 0;
     int preparedBlockSize = maximumBlockSize;
+    /** The block size of the processor's last preparation (0 before the first). */
+    int processorBlockSize = 0;
     std::shared_ptr<audio::BaseAudioProcessor> processor;
     audio::SignalFifo outputQueue;
 

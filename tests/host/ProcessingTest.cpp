@@ -134,4 +134,41 @@ TEST_F(Processing, BlocksLargerThanAnnouncedGoThroughInPieces)
     EXPECT_GT(outputs[0].getMagnitude(0, input.getNumSamples()), 0.1f);
 }
 
+// Preparing again with another rate or block size sets the plug-in up for them: the output is that
+// of an instance prepared for them in the first place.
+TEST_F(Processing, PreparingAgainTakesTheNewRateAndBlockSize)
+{
+    struct Case
+    {
+        double firstRate;
+        int firstBlock;
+        double rate;
+        int block;
+    };
+    const Case cases[] = {
+        {44100.0, 512, 48000.0, 512}, {48000.0, 64, 48000.0, 4096}, {96000.0, 128, 44100.0, 1000}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.firstRate) + "/" + juce::String(c.firstBlock) + " then " +
+                     juce::String(c.rate) + "/" + juce::String(c.block));
+        const auto input = sine(2, 3 * c.block, c.rate);
+        std::vector<juce::AudioBuffer<float>> outputs;
+        for (const bool preparedBefore : {true, false})
+        {
+            auto plugin = loadPlugin();
+            ASSERT_NE(plugin, nullptr);
+            if (preparedBefore)
+                plugin->prepare(c.firstRate, c.firstBlock);
+            plugin->prepare(c.rate, c.block);
+            outputs.push_back(input);
+            plugin->process(outputs.back(), c.block, false);
+        }
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(std::memcmp(outputs[0].getReadPointer(channel), outputs[1].getReadPointer(channel),
+                                  sizeof(float) * static_cast<size_t>(input.getNumSamples())),
+                      0)
+                << "channel " << channel;
+    }
+}
+
 } // namespace

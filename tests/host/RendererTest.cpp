@@ -118,4 +118,40 @@ TEST_F(Renderer, RefusesAnUnknownParameter)
     EXPECT_TRUE(output.contains("DryLevel")) << output;
 }
 
+// A WAV file whose header declares far more samples than the file holds (a 1 KB file that claims
+// 4 GB) gives the samples it holds, and the renderer processes those.
+TEST_F(Renderer, TrustsNoHeaderAboutTheSamplesAFileHolds)
+{
+    juce::MemoryOutputStream bytes;
+    bytes.write("RIFF", 4);
+    bytes.writeInt(-1);
+    bytes.write("WAVEfmt ", 8);
+    bytes.writeInt(16);
+    bytes.writeShort(1);       // PCM
+    bytes.writeShort(2);       // channels
+    bytes.writeInt(48000);     // rate
+    bytes.writeInt(48000 * 4); // bytes per second
+    bytes.writeShort(4);       // bytes per frame
+    bytes.writeShort(16);      // bits per sample
+    bytes.write("data", 4);
+    bytes.writeInt(static_cast<int>(0xfffffff0u));
+    for (int frame = 0; frame < 250; ++frame)
+        for (int channel = 0; channel < 2; ++channel)
+            bytes.writeShort(static_cast<short>(1000 * channel + frame));
+    ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
+
+    const auto audio = velk::tools::WavFile::read(input);
+    ASSERT_TRUE(audio.has_value());
+    EXPECT_EQ(audio->samples.getNumChannels(), 2);
+    EXPECT_LE(audio->samples.getNumSamples(), static_cast<int>(bytes.getDataSize() / 4));
+    EXPECT_GE(audio->samples.getNumSamples(), 250);
+    EXPECT_FLOAT_EQ(audio->samples.getSample(1, 10), 1010.0f / 32768.0f);
+
+    const auto [exitCode, output] = render({"--bypass"});
+    ASSERT_EQ(exitCode, 0) << output;
+    const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+    ASSERT_TRUE(rendered.has_value());
+    EXPECT_EQ(rendered->samples.getNumSamples(), audio->samples.getNumSamples());
+}
+
 } // namespace

@@ -66,7 +66,8 @@ bool HostedPlugin::setChannelCount(int channelCount)
 
 void HostedPlugin::prepare(double sampleRate, int blockSize)
 {
-    instance->setRateAndBufferSizeDetails(sampleRate, blockSize);
+    // The framework's VST3 host sets up the plug-in's processing only when the rate or block size
+    // differs from the one it holds, and takes both from prepareToPlay itself.
     instance->prepareToPlay(sampleRate, blockSize);
 }
 

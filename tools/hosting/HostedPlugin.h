@@ -27,7 +27,7 @@ public:
         refuses it. Call before prepare. */
     bool setChannelCount(int channelCount);
 
-    /** Prepares the plug-in for playback. */
+    /** Prepares the plug-in for playback, again with another rate or block size. */
     void prepare(double sampleRate, int blockSize);
 
     /** The host parameter whose name is name, or null. */

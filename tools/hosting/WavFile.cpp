@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace velk::tools
 {
 
@@ -10,13 +13,18 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file)
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader(
         format.createReaderFor(file.createInputStream().release(), true));
-    if (reader == nullptr || reader->numChannels == 0 ||
-        reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0)
+        return std::nullopt;
+
+    // The header's data size is not trusted: no more frames than the file's bytes can hold.
+    const auto frameBytes = static_cast<juce::int64>(reader->numChannels) * ((reader->bitsPerSample + 7) / 8);
+    const juce::int64 frames = std::min(reader->lengthInSamples, file.getSize() / frameBytes);
+    if (frames < 0 || frames > std::numeric_limits<int>::max())
         return std::nullopt;
 
     Audio audio;
     audio.sampleRate = reader->sampleRate;
-    audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(frames));
     if (!reader->read(&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
         return std::nullopt;
     return audio;

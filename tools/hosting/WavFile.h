@@ -18,7 +18,8 @@ public:
         double sampleRate = 0.0;
     };
 
-    /** The file's samples and rate, or nothing when it cannot be read as WAV. */
+    /** The file's samples and rate, or nothing when it cannot be read as WAV. A header that
+        declares more samples than the file holds gives the samples the file holds. */
     static std::optional<Audio> read(const juce::File& file);
 
     /** Writes the samples as 32-bit float WAV, replacing the file; false when it cannot. */

@@ -173,6 +173,14 @@ TEST_F(ProcessorWrapperTest, PreparesOnlyForChangedFormatsAndResetsEveryTime)
     wrapper.prepareToPlay(44100.0, 256);
     EXPECT_EQ(processor->prepareCalls, 2);
     EXPECT_EQ(processor->getOutputFormat().getSampleRate(), 44100.0);
+
+    // A block size larger than the one the processor was prepared for prepares it again; a smaller
+    // one does not.
+    wrapper.prepareToPlay(44100.0, 128);
+    EXPECT_EQ(processor->prepareCalls, 2);
+    wrapper.prepareToPlay(44100.0, 1024);
+    EXPECT_EQ(processor->prepareCalls, 3);
+    EXPECT_EQ(processor->maximumBlockSize, 1024);
 }
 
 TEST_F(ProcessorWrapperTest, PreparesOneSpeakerFormatsWithoutMainAudio)
