@@ -1,6 +1,6 @@
 // The FIR filter bank at the chorus's sizes (719 taps at 48 kHz, 4 and 6 responses, stereo) beside
-// a direct time-domain convolution of the same responses, the transforms and spectral products
-// that the bank must do run alone, and one FFTW transform pair of the block partition's size.
+// a direct time-domain convolution of the same responses, and one FFTW transform pair of the
+// block's size.
 // Items per second are sample frames per second. "allocations" counts the calls of the system
 // allocator (malloc and friends, which operator new and FFTW use) per block in the timed loop.
 
@@ -87,7 +87,7 @@ void firBank(benchmark::State& state, int length)
     }
     reportBlocks(state, blockSize, 1.0,
                  static_cast<long>(choralis::support::getSystemAllocations()) - before);
-    state.counters["blockPartition"] = filter.getBlockPartitionSize();
+    state.counters["headPartitionSize"] = filter.getBlockPartitionSize();
 }
 
 /** The default bank under a host that alternates between a power-of-two block size and another
@@ -176,68 +176,7 @@ void directBank(benchmark::State& state)
     reportBlocks(state, blockSize, 1.0, 0);
 }
 
-/** The transforms and spectral products the bank does, without anything else: for the block
-    partition (when it applies) and every active partition, per frame and channel one forward
-    transform, and per output one product and one inverse transform. One iteration is as many
-    blocks as the largest active partition takes to compute one frame. */
-void bankTransformsAlone(benchmark::State& state)
-{
-    const int outputs = static_cast<int>(state.range(0));
-    const int blockSize = static_cast<int>(state.range(1));
-
-    struct Stage
-    {
-        int size;
-        int frames;
-        const kernels::RealFftPlan* plan;
-    };
-    std::vector<Stage> stages;
-    int blockPartition = blockSize >= FirFilter::headLength ? blockSize : -1;
-    int largest = 1;
-    if (blockPartition > 0)
-        stages.push_back({blockSize, 1, nullptr});
-    int offset = FirFilter::headLength;
-    for (const int size : FirFilter::schedulePartitions(responseLength))
-    {
-        if (offset >= blockPartition)
-        {
-            stages.push_back({size, 0, nullptr});
-            largest = std::max(largest, size);
-        }
-        offset += size;
-    }
-    const int blocks = std::max(1, largest / blockSize);
-    for (auto& stage : stages)
-    {
-        stage.frames = std::max(1, blocks * blockSize / stage.size);
-        throwIfError(kernels::planRealFft(2 * stage.size, stage.plan));
-    }
-
-    const auto spectra = makeResponses(outputs, 8192 + 2);
-    const Signal frame = makeInput(8192);
-    std::vector<kernels::Complex> frameSpectrum(4097), product(4097), work(4097);
-    std::vector<float> result(8192);
-    const auto* spectrum = reinterpret_cast<const kernels::Complex*>(spectra.front().getReadPointer(0));
-
-    for (auto _ : state)
-    {
-        for (const auto& stage : stages)
-            for (int f = 0; f < stage.frames; ++f)
-                for (int channel = 0; channel < channels; ++channel)
-                {
-                    kernels::forwardRealFft(stage.plan, frame.getReadPointer(channel), frameSpectrum.data());
-                    for (int output = 0; output < outputs; ++output)
-                    {
-                        kernels::multiply(spectrum, frameSpectrum.data(), product.data(), stage.size + 1);
-                        kernels::inverseRealFft(stage.plan, product.data(), result.data(), work.data());
-                    }
-                }
-        benchmark::DoNotOptimize(result.data());
-    }
-    reportBlocks(state, blockSize, blocks, 0);
-}
-
-/** One FFTW forward and inverse pair of the block partition's transform size (2n). */
+/** One FFTW forward and inverse real transform of twice the block size (2n). */
 void fftwPairFloor(benchmark::State& state)
 {
     const int size = 2 * static_cast<int>(state.range(1));
@@ -259,12 +198,11 @@ void fftwPairFloor(benchmark::State& state)
     fftwf_free(bins);
 }
 
-const std::vector<std::vector<int64_t>> chorusSizes = {{4, 6}, {64, 512, 4096}};
+const std::vector<std::vector<int64_t>> chorusSizes = {{4, 6}, {32, 64, 100, 512, 4096}};
 
 BENCHMARK(firBankChorus)->ArgsProduct(chorusSizes);
 BENCHMARK(firBankAlternating)->Args({512, 100})->Args({512, 1024});
 BENCHMARK(directBank)->ArgsProduct(chorusSizes);
-BENCHMARK(bankTransformsAlone)->ArgsProduct({{4, 6}, {512, 4096}});
 BENCHMARK(fftwPairFloor)->ArgsProduct({{1}, {64, 512, 4096}});
 BENCHMARK(interpolationFilter)->ArgsProduct({{1}, {128, 1024, 8192}});
 

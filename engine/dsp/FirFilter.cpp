@@ -1,15 +1,13 @@
 #include "engine/dsp/FirFilter.h"
 
-#include "engine/dsp/ComplexSignal.h"
+#include "engine/dsp/FirFilterStage.h"
 #include "engine/dsp/FirKernels.h"
-#include "engine/dsp/RealFft.h"
+#include "engine/dsp/PoolAllocator.h"
 #include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
-#include "engine/dsp/SignalFifo.h"
 #include "engine/dsp/SignalKernels.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +16,9 @@ namespace velk::audio
 
 namespace
 {
+constexpr int largestPartition = 1 << 29;
+constexpr int initialHistory = 4096;
+
 bool isPowerOfTwo(int n) noexcept
 {
     return n > 0 && (n & (n - 1)) == 0;
@@ -31,18 +32,16 @@ int64_t nextPowerOfTwo(int64_t n) noexcept
     return power;
 }
 
-/** Copies count samples of a history channel, the newest of which lies age samples before the
-    newest sample written. age + count must not exceed the history's size. */
-void readHistory(const SignalRing& history, int channel, int age, int count, float* destination)
+int divideRoundingUp(int a, int b) noexcept
 {
-    const int size = history.getSize();
-    const float* row = history.getStorage().getReadPointer(channel);
-    int start = (history.getWritePosition() - age - count) % size;
-    if (start < 0)
-        start += size;
-    const int first = std::min(count, size - start);
-    copySamples(row + start, destination, first);
-    copySamples(row, destination + first, count - first);
+    return (a + b - 1) / b;
+}
+
+/** The taps the head covers at least: up to the tail, or the whole response without one. */
+int getHeadLength(int responseLength) noexcept
+{
+    const int tail = FirFilter::getTailStart(responseLength);
+    return tail > 0 ? tail : responseLength;
 }
 
 /** True when both responses hold the same samples. */
@@ -60,228 +59,88 @@ bool sameSamples(const Signal& a, const Signal& b)
 }
 } // namespace
 
-/** One segment of every response, taps offset..offset+p−1, convolved by overlap-save with real
-    FFTs of size 2p. The segment spectra carry the 1 / (2p) of the unscaled transform pair. */
-class FirFilter::Partition
-{
-public:
-    Partition(int numOutputs, int numChannels, int partitionSize, int partitionOffset)
-        : outputs(numOutputs)
-        , channels(numChannels)
-        , size(partitionSize)
-        , offset(partitionOffset)
-        , frameInput(numChannels, 2 * partitionSize)
-        , frameOutput(numChannels, 2 * partitionSize)
-        , frameSpectrum(numChannels, partitionSize + 1)
-        , product(1, partitionSize + 1)
-    {
-        fft.init(2 * size);
-        queues.resize(static_cast<std::size_t>(outputs));
-        spectra.reserve(static_cast<std::size_t>(outputs));
-        for (int output = 0; output < outputs; ++output)
-            spectra.emplace_back(channels, size + 1);
-    }
-
-    int getSize() const noexcept { return size; }
-    int getOffset() const noexcept { return offset; }
-    bool isActive() const noexcept { return active; }
-
-    /** Switching activity drops the queues: an active partition recomputes what it needs. */
-    void setActive(bool shouldBeActive)
-    {
-        if (shouldBeActive != active)
-            clearQueues();
-        active = shouldBeActive;
-    }
-
-    void clearQueues()
-    {
-        for (auto& queue : queues)
-            queue.clear();
-    }
-
-    /** Loads the segment spectrum of every output whose flag is set (of all with null flags). */
-    void load(const std::vector<Signal>& responses, const std::vector<bool>* changed)
-    {
-        const float scale = 1.0f / static_cast<float>(2 * size);
-        for (int output = 0; output < outputs; ++output)
-        {
-            if (changed != nullptr && !(*changed)[static_cast<std::size_t>(output)])
-                continue;
-            const Signal& response = responses[static_cast<std::size_t>(output)];
-            const int taps = std::min(size, response.getLength() - offset);
-            frameInput.clear();
-            for (int channel = 0; channel < channels; ++channel)
-                copySamples(response.getReadPointer(channel) + offset, frameInput.getWritePointer(channel),
-                            taps);
-
-            auto& spectrum = spectra[static_cast<std::size_t>(output)];
-            fft.forward(frameInput, spectrum);
-            for (int channel = 0; channel < channels; ++channel)
-            {
-                auto* row = reinterpret_cast<float*>(spectrum.getWritePointer(channel));
-                throwIfError(kernels::multiplyConstant(row, scale, row, 2 * (size + 1)));
-            }
-        }
-    }
-
-    /** The block partition: offset 0 and p = n, one frame per block that ends with the block;
-        writes (does not add) each output's taps 0..n−1 contribution. */
-    void convolveBlock(const SignalRing& history, int blockSize, std::vector<Signal>& destinations)
-    {
-        transformFrame(history, 0);
-        for (int output = 0; output < outputs; ++output)
-        {
-            convolveFrame(output);
-            Signal& destination = destinations[static_cast<std::size_t>(output)];
-            for (int channel = 0; channel < channels; ++channel)
-                copySamples(frameOutput.getReadPointer(channel) + size, destination.getWritePointer(channel),
-                            blockSize);
-        }
-    }
-
-    /** Computes every frame whose input is complete and adds the block's due samples into the
-        outputs. */
-    void addContribution(const SignalRing& history, int blockSize, std::vector<Signal>& destinations)
-    {
-        // The queues all hold the same count: samples for output positions from the block on.
-        const auto queued = static_cast<int>(queues.front().getAvailable());
-        const int frames = (offset + size - queued + blockSize) / size - 1;
-        for (int frame = 0; frame < frames; ++frame)
-        {
-            // The frame serves outputs [t, t + p), t = queued + frame × p from the block start,
-            // and takes the 2p inputs ending at t + p − 1 − offset.
-            const int age = blockSize - 1 - (queued + frame * size + size - 1 - offset);
-            transformFrame(history, age);
-            for (int output = 0; output < outputs; ++output)
-            {
-                convolveFrame(output);
-                Signal block(channels, size);
-                for (int channel = 0; channel < channels; ++channel)
-                    copySamples(frameOutput.getReadPointer(channel) + size, block.getWritePointer(channel),
-                                size);
-                queues[static_cast<std::size_t>(output)].push(block);
-            }
-        }
-
-        due.setSize(channels, blockSize);
-        for (int output = 0; output < outputs; ++output)
-        {
-            queues[static_cast<std::size_t>(output)].read(due);
-            Signal& destination = destinations[static_cast<std::size_t>(output)];
-            for (int channel = 0; channel < channels; ++channel)
-            {
-                float* row = destination.getWritePointer(channel);
-                throwIfError(kernels::add(row, due.getReadPointer(channel), row, blockSize));
-            }
-        }
-    }
-
-private:
-    void transformFrame(const SignalRing& history, int age)
-    {
-        for (int channel = 0; channel < channels; ++channel)
-            readHistory(history, channel, age, 2 * size, frameInput.getWritePointer(channel));
-        fft.forward(frameInput, frameSpectrum);
-    }
-
-    /** frameOutput = inverse transform of the output's segment spectrum times the frame's. */
-    void convolveFrame(int output)
-    {
-        const auto& spectrum = spectra[static_cast<std::size_t>(output)];
-        kernels::Complex* productRow = product.getWritePointer(0);
-        for (int channel = 0; channel < channels; ++channel)
-        {
-            throwIfError(kernels::multiply(spectrum.getReadPointer(channel),
-                                           frameSpectrum.getReadPointer(channel), productRow, size + 1));
-            throwIfError(kernels::inverseRealFftOverwriting(fft.getPlan(), productRow,
-                                                            frameOutput.getWritePointer(channel)));
-        }
-    }
-
-    int outputs;
-    int channels;
-    int size;
-    int offset;
-    bool active = true;
-    Signal frameInput;
-    Signal frameOutput;
-    Signal due;
-    ComplexSignal frameSpectrum;
-    ComplexSignal product;
-    std::vector<SignalFifo, PoolAllocator<SignalFifo>> queues;
-    std::vector<ComplexSignal, PoolAllocator<ComplexSignal>> spectra;
-    RealFft fft;
-};
-
 FirFilter::FirFilter()
     : history(initialHistory)
 {
-    // Room for the longest schedule, so that loading responses on the audio thread never grows it.
-    partitionSizes.reserve(maximumPartitions);
 }
 
 FirFilter::~FirFilter() = default;
 
-std::vector<int> FirFilter::schedulePartitions(int responseLength)
+int FirFilter::getTailStart(int length) noexcept
 {
-    std::vector<int> sizes;
-    schedulePartitions(responseLength, sizes);
-    return sizes;
+    return length > tailStart ? tailStart : 0;
 }
 
-void FirFilter::schedulePartitions(int responseLength, std::vector<int>& sizes)
+int FirFilter::getBlockPartitionSize() const noexcept
 {
-    sizes.clear();
-    int covered = headLength;
-    int size = headLength;
-    while (covered < responseLength)
-    {
-        if (covered + size <= responseLength)
-        {
-            sizes.push_back(size);
-            covered += size;
-            size *= 2;
-            continue;
-        }
-        while (size > 1 && covered + size / 2 > responseLength)
-            size /= 2;
-        sizes.push_back(size);
-        break;
-    }
+    return head ? head->getSize() : -1;
 }
 
-FirFilter::PartitionPointer FirFilter::makePartition(int size, int offset) const
+int FirFilter::getHeadPartitions() const noexcept
 {
-    return std::allocate_shared<Partition>(PoolAllocator<Partition>(), numOutputs, channels, size, offset);
+    return head ? head->getPartitions() : 0;
 }
 
-void FirFilter::planTransforms(int maximumBlockSize, int responseLength)
+int FirFilter::getTailPartitions() const noexcept
 {
+    return tail ? tail->getPartitions() : 0;
+}
+
+int FirFilter::getTailFirstPartition() const noexcept
+{
+    return tail ? tail->getFirstPartition() : 0;
+}
+
+void FirFilter::planTransforms(int maximumBlockSize, int length)
+{
+    // Head stages: partitions of every power-of-two block size up to the largest, and the one
+    // transform that covers a block of another size and the head; the tail's partitions.
+    const auto largest = std::min<int64_t>(
+        std::max(nextPowerOfTwo(std::max(maximumBlockSize, 1)), nextPowerOfTwo(getHeadLength(length))),
+        largestPartition);
     const kernels::RealFftPlan* plan = nullptr;
-    for (int size = headLength; size <= maximumBlockSize && size <= (1 << 29); size *= 2)
-        throwIfError(kernels::planRealFft(2 * size, plan));
-    for (const int size : schedulePartitions(responseLength))
-        throwIfError(kernels::planRealFft(2 * size, plan));
+    for (int64_t size = smallestPartition; size <= largest; size *= 2)
+        throwIfError(kernels::planRealFft(static_cast<int>(2 * size), plan));
+    if (getTailStart(length) > 0)
+        throwIfError(kernels::planRealFft(2 * tailStart, plan));
 }
 
 void FirFilter::prepare(int maximumBlockSize)
 {
-    lastBlockSize = -1; // the next block looks for a block partition again
-    planTransforms(maximumBlockSize, 0);
+    lastBlockSize = -1; // the next block chooses its head again
+    planTransforms(maximumBlockSize, responseLength);
     if (maximumBlockSize > 0)
+    {
+        reservedBlockSize = std::max(reservedBlockSize, maximumBlockSize);
+        if (tail)
+            tail->reserve(reservedBlockSize);
         growHistory(maximumBlockSize);
+    }
+}
+
+FirFilter::StagePointer FirFilter::makeStage(bool ahead, int size, int offset, int partitions)
+{
+    const kernels::RealFftPlan* plan = kernels::findRealFftPlan(2 * size);
+    if (plan == nullptr)
+        throw std::logic_error("FirFilter: a stage's transform is not planned");
+    auto stage =
+        std::allocate_shared<Stage>(PoolAllocator<Stage>(), ahead ? Stage::Kind::ahead : Stage::Kind::block,
+                                    numOutputs, channels, size, offset, partitions, plan);
+    stage->load(responses, nullptr);
+    stage->loadedVersion = responsesVersion;
+    return stage;
 }
 
 void FirFilter::restart()
 {
     history.clear();
-    partitions.clear();
-    blockPartition.reset();
-    blockPartitionSize = -1;
-    partitionSizes.clear();
-    heads.clear();
-    scheduledLength = 0;
+    head.reset();
+    spareHead.reset();
+    tail.reset();
+    lastHead = nullptr;
+    lastBlockSize = -1;
+    directTaps.clear();
+    responseLength = 0;
 }
 
 void FirFilter::setImpulseResponse(const Signal& response)
@@ -312,8 +171,8 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         return;
     }
 
-    // Outputs whose taps change; a change of length moves every segment.
-    const bool lengthChanged = restarting || length != scheduledLength;
+    // Outputs whose taps change; a change of length moves every partition.
+    lengthChanged = restarting || length != responseLength;
     auto& changed = changedOutputs;
     changed.assign(static_cast<std::size_t>(count), false);
     bool anyChanged = false;
@@ -325,70 +184,84 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
     responses = newResponses;
     if (!anyChanged)
         return;
-    scheduledLength = length;
+    responseLength = length;
+    ++responsesVersion;
 
-    // Heads: the first taps of each response, reversed, for the direct dot products.
-    heads.resize(static_cast<std::size_t>(count));
-    const int head = std::min(length, headLength);
+    // The direct head's taps, reversed for the sliding dot products.
+    const int direct = getHeadLength(length);
+    directTaps.resize(static_cast<std::size_t>(count));
     for (std::size_t output = 0; output < changed.size(); ++output)
     {
         if (!changed[output])
             continue;
-        heads[output] = Signal(channels, head);
+        directTaps[output] = Signal(channels, direct);
         for (int channel = 0; channel < channels; ++channel)
             throwIfError(kernels::reverse(responses[output].getReadPointer(channel),
-                                          heads[output].getWritePointer(channel), head));
+                                          directTaps[output].getWritePointer(channel), direct));
     }
 
-    // The schedule: a partition of the same size at the same index keeps its object; its queued
-    // output is dropped when coefficients change, so that the next block uses the new ones.
-    if (lengthChanged)
-        schedulePartitions(length, partitionSizes);
-    int offset = headLength;
-    for (std::size_t index = 0; index < partitionSizes.size(); ++index)
+    // The tail keeps its object while its partitions stay; its queued output is dropped, so that
+    // the next block computes it with the new coefficients.
+    const int tailPartitions = getTailStart(length) > 0 ? divideRoundingUp(length - tailStart, tailStart) : 0;
+    if (tailPartitions == 0)
     {
-        const int size = partitionSizes[index];
-        if (index < partitions.size() && partitions[index]->getSize() == size)
-        {
-            partitions[index]->clearQueues();
-            partitions[index]->load(responses, &changed);
-        }
-        else
-        {
-            auto partition = makePartition(size, offset);
-            partition->load(responses, nullptr);
-            if (index < partitions.size())
-                partitions[index] = std::move(partition);
-            else
-                partitions.push_back(std::move(partition));
-        }
-        offset += size;
+        tail.reset();
     }
-    partitions.resize(partitionSizes.size());
-
-    // The block partition (also one set aside) is reloaded; the current block size is looked at
-    // again, since the responses' length decides whether a block partition applies.
-    if (blockPartition)
-        blockPartition->load(responses, &changed);
-    if (lastBlockSize > 0)
+    else if (!tail || tail->getPartitions() != tailPartitions)
     {
-        const int blockSize = lastBlockSize;
-        lastBlockSize = -1;
-        setBlockSize(blockSize);
+        const kernels::RealFftPlan* plan = nullptr;
+        throwIfError(kernels::planRealFft(2 * tailStart, plan));
+        tail = makeStage(true, tailStart, tailStart, tailPartitions);
+        tail->reserve(reservedBlockSize);
     }
-    updateActivity();
+    else
+    {
+        refresh(*tail);
+        tail->clear();
+    }
 
-    growHistoryTo(static_cast<int64_t>(length) + std::max(blockPartitionSize, headLength) +
-                  history.getLargestBlock());
+    // The head is chosen again at the next block: the length decides its partitions.
+    if (head && !lengthChanged)
+        refresh(*head);
+    lastBlockSize = -1;
+    growHistoryTo(static_cast<int64_t>(length) + 2 * tailStart + history.getLargestBlock());
 }
 
-int FirFilter::chooseBlockPartitionSize(int blockSize) const
+void FirFilter::refresh(Stage& stage)
 {
-    if (blockSize < headLength || !isPowerOfTwo(blockSize) || scheduledLength <= headLength)
-        return -1;
-    if (blockSize > (1 << 29) || kernels::findRealFftPlan(2 * blockSize) == nullptr)
-        return -1;
-    return blockSize;
+    if (stage.loadedVersion == responsesVersion)
+        return;
+    const bool onlyChanged = stage.loadedVersion + 1 == responsesVersion && !lengthChanged;
+    stage.load(responses, onlyChanged ? &changedOutputs : nullptr);
+    stage.loadedVersion = responsesVersion;
+}
+
+FirFilter::HeadChoice FirFilter::chooseHead(int blockSize) const
+{
+    const int headLength = getHeadLength(responseLength);
+    HeadChoice choice;
+    if (isPowerOfTwo(blockSize) && blockSize >= smallestPartition && blockSize <= largestPartition &&
+        kernels::findRealFftPlan(2 * blockSize) != nullptr)
+    {
+        // The blocks are the frames; from the tail's start on the partitions take the whole response.
+        const int cover = blockSize < headLength ? headLength : responseLength;
+        choice.size = blockSize;
+        choice.partitions = divideRoundingUp(cover, blockSize);
+        choice.covered = choice.partitions * blockSize;
+        return choice;
+    }
+    const int64_t frame = std::max<int64_t>(
+        {smallestPartition, nextPowerOfTwo(blockSize), nextPowerOfTwo(std::max(headLength, 1))});
+    if (blockSize >= shortestTransformedBlock && frame <= largestPartition &&
+        kernels::findRealFftPlan(static_cast<int>(2 * frame)) != nullptr)
+    {
+        choice.size = static_cast<int>(frame);
+        choice.partitions = 1;
+        choice.covered = choice.size;
+        return choice;
+    }
+    choice.covered = headLength;
+    return choice;
 }
 
 void FirFilter::setBlockSize(int blockSize)
@@ -397,32 +270,45 @@ void FirFilter::setBlockSize(int blockSize)
         return;
     lastBlockSize = blockSize;
 
-    const int size = chooseBlockPartitionSize(blockSize);
-    if (size == blockPartitionSize)
-        return;
-
-    if (size > 0 && (!blockPartition || blockPartition->getSize() != size))
+    const HeadChoice choice = chooseHead(blockSize);
+    const auto matches = [&choice](const StagePointer& stage)
+    { return stage && stage->getSize() == choice.size && stage->getPartitions() == choice.partitions; };
+    if (choice.size < 0)
     {
-        blockPartition = makePartition(size, 0);
-        blockPartition->load(responses, nullptr);
+        if (head)
+            spareHead = std::move(head);
     }
-    blockPartitionSize = size;
-    updateActivity();
-}
+    else if (!matches(head))
+    {
+        if (matches(spareHead))
+            std::swap(head, spareHead);
+        else
+        {
+            if (head)
+                spareHead = std::move(head);
+            head = makeStage(false, choice.size, 0, choice.partitions);
+        }
+    }
+    if (head)
+        refresh(*head);
 
-void FirFilter::updateActivity()
-{
-    for (auto& partition : partitions)
-        partition->setActive(partition->getOffset() >= blockPartitionSize);
+    if (tail)
+    {
+        const int first =
+            std::clamp(divideRoundingUp(choice.covered - tailStart, tailStart), 0, tail->getPartitions());
+        tail->setFirstPartition(first);
+    }
 }
 
 void FirFilter::growHistory(int blockSize)
 {
-    const int64_t block = nextPowerOfTwo(blockSize);
-    const int64_t needed =
-        std::max(block, nextPowerOfTwo(scheduledLength)) + std::max<int64_t>(block, headLength);
-    if (history.getSize() < needed)
-        growHistoryTo(needed + history.getLargestBlock());
+    int64_t reach = static_cast<int64_t>(getHeadLength(responseLength)) + blockSize;
+    if (head)
+        reach = std::max<int64_t>(reach, head->getHistoryReach(blockSize));
+    if (tail)
+        reach = std::max<int64_t>(reach, tail->getHistoryReach(blockSize));
+    if (history.getSize() < reach + blockSize)
+        growHistoryTo(reach + blockSize + history.getLargestBlock());
 }
 
 void FirFilter::growHistoryTo(int64_t size)
@@ -464,34 +350,46 @@ void FirFilter::process(const Signal& input, std::vector<Signal>& outputs)
     if (blockSize <= 0)
         return;
 
+    setBlockSize(blockSize);
     growHistory(blockSize);
     history.write(input);
-    setBlockSize(blockSize);
 
-    if (blockPartitionSize > 0)
-        blockPartition->convolveBlock(history, blockSize, outputs);
+    if (head)
+    {
+        // A stage that missed blocks has no frames of them: it starts from the history.
+        if (head.get() != lastHead)
+            head->clear();
+        head->writeBlock(history, blockSize, outputs);
+    }
     else
-        convolveHead(blockSize, outputs);
+    {
+        convolveDirect(blockSize, outputs);
+    }
+    lastHead = head.get();
 
-    for (auto& partition : partitions)
-        if (partition->isActive())
-            partition->addContribution(history, blockSize, outputs);
-
-    history.advanceReadPosition(blockSize);
+    if (tail && tail->getFirstPartition() < tail->getPartitions())
+        tail->addAhead(history, blockSize, outputs);
 }
 
-void FirFilter::convolveHead(int blockSize, std::vector<Signal>& outputs)
+void FirFilter::convolveDirect(int blockSize, std::vector<Signal>& outputs)
 {
-    const int head = std::min(scheduledLength, headLength);
-    const int span = head - 1 + blockSize;
+    const int taps = getHeadLength(responseLength);
+    const int span = taps - 1 + blockSize;
     window.setSize(1, span);
     float* windowRow = window.getWritePointer(0);
+    const int size = history.getSize();
     for (int channel = 0; channel < channels; ++channel)
     {
-        readHistory(history, channel, 0, span, windowRow);
+        const float* row = history.getStorage().getReadPointer(channel);
+        int start = (history.getWritePosition() - span) % size;
+        if (start < 0)
+            start += size;
+        const int first = std::min(span, size - start);
+        copySamples(row + start, windowRow, first);
+        copySamples(row, windowRow + first, span - first);
         for (int output = 0; output < numOutputs; ++output)
             throwIfError(kernels::slidingDotProduct(
-                windowRow, heads[static_cast<std::size_t>(output)].getReadPointer(channel), head,
+                windowRow, directTaps[static_cast<std::size_t>(output)].getReadPointer(channel), taps,
                 outputs[static_cast<std::size_t>(output)].getWritePointer(channel), blockSize));
     }
 }
@@ -499,10 +397,9 @@ void FirFilter::convolveHead(int blockSize, std::vector<Signal>& outputs)
 void FirFilter::reset()
 {
     history.silence();
-    for (auto& partition : partitions)
-        partition->clearQueues();
-    if (blockPartition)
-        blockPartition->clearQueues();
+    for (auto* stage : {head.get(), spareHead.get(), tail.get()})
+        if (stage != nullptr)
+            stage->clear();
 }
 
 void FirFilter::resetWithHistory(const Signal& block)
@@ -513,7 +410,6 @@ void FirFilter::resetWithHistory(const Signal& block)
     if (block.isEmpty())
         return;
     history.write(block);
-    history.advanceReadPosition(block.getLength());
 }
 
 } // namespace velk::audio

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/dsp/PoolAllocator.h"
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalRing.h"
 
@@ -15,24 +14,27 @@ namespace velk::audio
     output k of a block is, channel by channel, the linear convolution of the whole input stream
     with response k (input channel c with channel c of the response).
 
-    Each response is split into a head of up to 128 taps, convolved directly, and later segments
-    of doubling size (schedulePartitions), each convolved by overlap-save with real FFTs whose
-    results are queued until they are due. A block whose size n is a power of two of at least
-    128 convolves taps 0..n−1 in one transform pair of size 2n instead (the block partition),
-    provided that transform size is already planned (prepare) and the responses are longer than
-    the head; otherwise the direct head serves, which gives the same convolution.
+    Responses longer than tailStart (256) taps leave taps tailStart.. to the tail: a stage of
+    partitions of tailStart taps whose frames are computed from older input as they fall due and
+    queued. The head, taps 0..tailStart-1 (or all taps of a shorter response), follows the block
+    size n: a power of two of at least 32 runs partitions of n taps whose frames are the blocks
+    themselves, the older partitions' spectra being the previous blocks' (for n above tailStart
+    these partitions cover the whole response and the tail rests); other sizes from 8 on run one
+    transform per block of the smallest power of two that covers the block and the head; shorter
+    blocks, or sizes whose transform is not planned, convolve the head directly. Each stage keeps
+    its input spectra and sums its partitions' products before one inverse transform (see
+    FirFilter::Stage).
 
-    Audio thread: with the block size and the responses unchanged, process makes no system
-    allocation (its rows come from the sample pool), takes no lock and never plans an FFT. A new
-    block size may build a block partition (pool rows, one forward transform per output and
-    channel for its spectra; the last one built is kept for when its size returns) and may grow
-    the history (pool); partitions that switch on or off recompute their queued output from the
-    history in that block. setImpulseResponses plans the FFT sizes of new partitions when they
-    have no plan yet, so load responses of a new length during preparation. Not thread-safe. */
+    Audio thread: with the block size and the responses unchanged, process allocates nothing,
+    takes no lock and never plans an FFT. A new block size may build a head stage (pool rows, one
+    forward transform per partition and two response channels; the last one is kept for when its
+    size returns) and may grow the history and the tail's queue (pool). setImpulseResponses plans
+    the tail's transform when it has no plan yet, so load responses of a new length during
+    preparation (or plan them with planTransforms). Not thread-safe. */
 class FirFilter
 {
 public:
-    class Partition;
+    class Stage;
 
     FirFilter();
     ~FirFilter();
@@ -40,15 +42,14 @@ public:
     FirFilter(const FirFilter&) = delete;
     FirFilter& operator=(const FirFilter&) = delete;
 
-    /** Plans the FFT sizes of the block partitions of every power-of-two block size from 128 up
-        to maximumBlockSize, and sizes the input history for blocks of up to that size. Call it
-        during preparation (locks and allocates); the responses and running state stay. */
+    /** Plans the transforms that blocks of up to maximumBlockSize samples use (planTransforms),
+        sizes the input history and the tail's queue for such blocks. Call it during preparation
+        (locks and allocates); the responses and running state stay. */
     void prepare(int maximumBlockSize);
 
-    /** Plans the FFT sizes a filter prepared for maximumBlockSize uses for its block partitions
-        (as prepare) and, for responses of responseLength taps, for its response partitions. The
-        plans are shared by the process; call it where planning may wait, never on the audio
-        thread. */
+    /** Plans every transform size a filter prepared for maximumBlockSize uses for responses of
+        responseLength taps (0: as many as the block sizes alone need). The plans are shared by
+        the process; call it where planning may wait, never on the audio thread. */
     static void planTransforms(int maximumBlockSize, int responseLength);
 
     /** One response per output, all of the same channel count and length (at least 1 each;
@@ -56,7 +57,7 @@ public:
         restarts the filter from silence; otherwise the running state stays and the outputs use
         the new coefficients from the next block on, over the whole input history. Responses
         equal to the loaded ones cost only their comparison. An empty list unloads the filter.
-        Allocates (pool) and plans missing FFT sizes. */
+        Allocates (pool) and plans a missing tail transform. */
     void setImpulseResponses(const std::vector<Signal>& responses);
 
     /** The same with a single response. */
@@ -75,62 +76,71 @@ public:
     /** The first output of process (an empty signal without responses). */
     Signal processFirst(const Signal& input);
 
-    /** Silences the input history and drops the partitions' queued output (recomputed from the
-        history when it is due), so that the filter continues as if its input had been silent;
-        responses and sizes stay. Allocates nothing. */
+    /** Silences the input history and drops the stages' kept spectra and queued output (both
+        recomputed from the history when due), so that the filter continues as if its input had
+        been silent; responses and sizes stay. Allocates nothing. */
     void reset();
 
     /** reset, then takes history (the responses' channel count, std::invalid_argument otherwise)
         as already-processed input: the next block continues the stream [history, input]. */
     void resetWithHistory(const Signal& history);
 
-    /** The partition sizes for a response of that length: the head covers taps 0..127, then
-        sizes 128, 256, 512, … each at an offset equal to its size, and a last one of the power
-        of two between the remainder and twice the remainder. Empty for length <= 128. */
-    static std::vector<int> schedulePartitions(int responseLength);
-
-    /** The same into sizes, which allocates only when sizes has room for fewer than
-        maximumPartitions. */
-    static void schedulePartitions(int responseLength, std::vector<int>& sizes);
+    /** The first tap of the tail for responses of that length: tailStart for longer responses,
+        0 (no tail) for responses of up to tailStart taps. */
+    static int getTailStart(int responseLength) noexcept;
 
     int getNumOutputs() const noexcept { return numOutputs; }
     int getNumChannels() const noexcept { return channels; }
-    int getResponseLength() const noexcept { return scheduledLength; }
-    /** The block partition size in use, -1 when the direct head serves. */
-    int getBlockPartitionSize() const noexcept { return blockPartitionSize; }
-    const std::vector<int>& getPartitionSizes() const noexcept { return partitionSizes; }
+    int getResponseLength() const noexcept { return responseLength; }
+    /** The partition size of the head stage in use, -1 when the head is convolved directly. */
+    int getBlockPartitionSize() const noexcept;
+    /** The head stage's partitions (0 with a direct head). */
+    int getHeadPartitions() const noexcept;
+    /** The tail's partitions (0 without a tail) and the first of them in use (all of them when
+        the head covers the whole response). */
+    int getTailPartitions() const noexcept;
+    int getTailFirstPartition() const noexcept;
 
-    static constexpr int headLength = 128;
-    /** More than the longest schedule has: sizes double from headLength within the int range. */
-    static constexpr int maximumPartitions = 32;
-    static constexpr int initialHistory = 4096;
+    static constexpr int tailStart = 256;
+    static constexpr int smallestPartition = 32;
+    static constexpr int shortestTransformedBlock = 8;
 
 private:
-    using PartitionPointer = std::shared_ptr<Partition>;
+    using StagePointer = std::shared_ptr<Stage>;
+
+    struct HeadChoice
+    {
+        int size = -1;      // partition size; -1: direct
+        int partitions = 0; // partitions of the stage
+        int covered = 0;    // taps the head covers
+    };
 
     void restart();
+    HeadChoice chooseHead(int blockSize) const;
     void setBlockSize(int blockSize);
-    int chooseBlockPartitionSize(int blockSize) const;
-    void updateActivity();
+    void refresh(Stage& stage);
     void growHistory(int blockSize);
     void growHistoryTo(int64_t size);
-    void convolveHead(int blockSize, std::vector<Signal>& outputs);
-    PartitionPointer makePartition(int size, int offset) const;
+    void convolveDirect(int blockSize, std::vector<Signal>& outputs);
+    StagePointer makeStage(bool ahead, int size, int offset, int partitions);
 
     SignalRing history;
     std::vector<Signal> responses;
-    std::vector<PartitionPointer, PoolAllocator<PartitionPointer>> partitions;
-    PartitionPointer blockPartition; // kept while unused, for the next block of its size
+    StagePointer head;      // null while the head is convolved directly
+    StagePointer spareHead; // the previous head stage, for when its block size returns
+    StagePointer tail;
+    const Stage* lastHead = nullptr; // the head stage of the previous block
     std::vector<Signal> scratchOutputs;
     int channels = 0;
     int numOutputs = 0;
+    int responseLength = 0;
     int lastBlockSize = -1;
-    int blockPartitionSize = -1;
-    int scheduledLength = 0;
-    std::vector<Signal> heads;
+    int reservedBlockSize = 0;
+    uint64_t responsesVersion = 0;
+    std::vector<Signal> directTaps; // per output: the head's taps reversed, for the direct head
     Signal window;
-    std::vector<int> partitionSizes;
     std::vector<bool> changedOutputs;
+    bool lengthChanged = false;
 };
 
 } // namespace velk::audio

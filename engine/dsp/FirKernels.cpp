@@ -37,4 +37,44 @@ KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCo
     return KernelStatus::ok;
 }
 
+KernelStatus multiplySplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm, float* re,
+                           float* im, int count)
+{
+    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr || re == nullptr ||
+        im == nullptr)
+        return KernelStatus::nullPointer;
+    if (count <= 0)
+        return KernelStatus::badCount;
+    for (int i = 0; i < count; ++i)
+    {
+        const float xr = aRe[i];
+        const float xi = aIm[i];
+        const float yr = bRe[i];
+        const float yi = bIm[i];
+        re[i] = xr * yr - xi * yi;
+        im[i] = xr * yi + xi * yr;
+    }
+    return KernelStatus::ok;
+}
+
+KernelStatus multiplyAddSplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
+                              float* re, float* im, int count)
+{
+    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr || re == nullptr ||
+        im == nullptr)
+        return KernelStatus::nullPointer;
+    if (count <= 0)
+        return KernelStatus::badCount;
+    for (int i = 0; i < count; ++i)
+    {
+        const float xr = aRe[i];
+        const float xi = aIm[i];
+        const float yr = bRe[i];
+        const float yi = bIm[i];
+        re[i] += xr * yr - xi * yi;
+        im[i] += xr * yi + xi * yr;
+    }
+    return KernelStatus::ok;
+}
+
 } // namespace velk::audio::kernels

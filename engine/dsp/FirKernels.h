@@ -2,7 +2,9 @@
 
 #include "engine/dsp/KernelStatus.h"
 
-/** The direct FIR kernel of the kernel layer (see SignalKernels.h for the conventions). */
+/** The FIR kernels of the kernel layer (see SignalKernels.h for the conventions): the direct
+    sliding dot product and the spectral products of the partitioned convolution, whose spectra
+    are kept in split form (real parts in one row, imaginary parts in another). */
 namespace velk::audio::kernels
 {
 
@@ -12,5 +14,15 @@ namespace velk::audio::kernels
     order in single precision. badCount when count or tapCount is 0 or less. */
 KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCount, float* destination,
                                int count);
+
+/** (re + i im) = (aRe + i aIm) × (bRe + i bIm), element by element, over split rows. The
+    destination rows must not overlap the sources. */
+KernelStatus multiplySplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm, float* re,
+                           float* im, int count);
+
+/** (re + i im) += (aRe + i aIm) × (bRe + i bIm), element by element, over split rows; the
+    destination rows must not overlap the sources. */
+KernelStatus multiplyAddSplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
+                              float* re, float* im, int count);
 
 } // namespace velk::audio::kernels

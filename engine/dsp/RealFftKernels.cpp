@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace velk::audio::kernels
@@ -23,6 +24,9 @@ struct RealFftPlan
     fftwf_plan inverse = nullptr;
     fftwf_plan forwardUnaligned = nullptr;
     fftwf_plan inverseUnaligned = nullptr;
+    // A complex transform of size N in split form, real and imaginary rows N apart on both sides;
+    // the pair kernels run it forward, and backward by swapping real and imaginary parts.
+    fftwf_plan pair = nullptr;
 };
 
 namespace
@@ -73,7 +77,8 @@ fftwf_complex* asFftw(Complex* row) noexcept
 
 void destroy(RealFftPlan& plan) noexcept
 {
-    for (fftwf_plan* p : {&plan.forward, &plan.inverse, &plan.forwardUnaligned, &plan.inverseUnaligned})
+    for (fftwf_plan* p :
+         {&plan.forward, &plan.inverse, &plan.forwardUnaligned, &plan.inverseUnaligned, &plan.pair})
         if (*p != nullptr)
             fftwf_destroy_plan(*p);
 }
@@ -85,6 +90,8 @@ const RealFftPlan* makePlan(int size)
     const auto binBytes = static_cast<std::size_t>(getBins(size)) * sizeof(Complex);
     auto* samples = static_cast<float*>(allocateAligned(sampleBytes));
     auto* bins = static_cast<Complex*>(allocateAligned(binBytes));
+    auto* pairIn = static_cast<float*>(allocateAligned(2 * sampleBytes));
+    auto* pairOut = static_cast<float*>(allocateAligned(2 * sampleBytes));
 
     // The estimating planner reads and writes neither row.
     auto* plan = new RealFftPlan;
@@ -95,12 +102,17 @@ const RealFftPlan* makePlan(int size)
         fftwf_plan_dft_r2c_1d(size, samples, asFftw(bins), FFTW_ESTIMATE | FFTW_UNALIGNED);
     plan->inverseUnaligned = fftwf_plan_dft_c2r_1d(size, asFftw(bins), samples,
                                                    FFTW_ESTIMATE | FFTW_DESTROY_INPUT | FFTW_UNALIGNED);
+    fftwf_iodim dimension{size, 1, 1};
+    plan->pair = fftwf_plan_guru_split_dft(1, &dimension, 0, nullptr, pairIn, pairIn + size, pairOut,
+                                           pairOut + size, FFTW_ESTIMATE);
 
     freeAligned(samples, sampleBytes);
     freeAligned(bins, binBytes);
+    freeAligned(pairIn, 2 * sampleBytes);
+    freeAligned(pairOut, 2 * sampleBytes);
 
     if (plan->forward == nullptr || plan->inverse == nullptr || plan->forwardUnaligned == nullptr ||
-        plan->inverseUnaligned == nullptr)
+        plan->inverseUnaligned == nullptr || plan->pair == nullptr)
     {
         destroy(*plan);
         delete plan;
@@ -190,6 +202,86 @@ KernelStatus inverseRealFftOverwriting(const RealFftPlan* plan, Complex* source,
     source[bins - 1].imag(0.0f);
     const bool aligned = isAligned(source) && isAligned(destination);
     fftwf_execute_dft_c2r(aligned ? plan->inverse : plan->inverseUnaligned, asFftw(source), destination);
+    return KernelStatus::ok;
+}
+
+namespace
+{
+/** The checks the pair kernels share: rows present, 16-byte aligned (as at planning; the split
+    plan is made for rows N apart at that alignment), and pair and work apart. */
+KernelStatus checkPair(const RealFftPlan* plan, const float* pair, const float* work,
+                       std::initializer_list<const float*> spectra)
+{
+    if (plan == nullptr || pair == nullptr || work == nullptr)
+        return KernelStatus::nullPointer;
+    for (const float* row : spectra)
+        if (row == nullptr)
+            return KernelStatus::nullPointer;
+    const auto rowBytes = 2 * static_cast<std::size_t>(plan->size) * sizeof(float);
+    if (!isAligned(pair) || !isAligned(work) || overlap(pair, rowBytes, work, rowBytes))
+        return KernelStatus::badArgument;
+    const auto binBytes = static_cast<std::size_t>(getBins(plan->size)) * sizeof(float);
+    for (const float* row : spectra)
+        if (overlap(row, binBytes, pair, rowBytes) || overlap(row, binBytes, work, rowBytes))
+            return KernelStatus::badArgument;
+    return KernelStatus::ok;
+}
+} // namespace
+
+KernelStatus forwardRealFftPair(const RealFftPlan* plan, const float* pair, float* aRe, float* aIm,
+                                float* bRe, float* bIm, float* work)
+{
+    if (const auto status = checkPair(plan, pair, work, {aRe, aIm, bRe, bIm}); status != KernelStatus::ok)
+        return status;
+    const int size = plan->size;
+    auto* input = const_cast<float*>(pair); // an out-of-place complex plan leaves its input unchanged
+    fftwf_execute_split_dft(plan->pair, input, input + size, work, work + size);
+
+    // With Z the transform of a + i b: A[k] = (Z[k] + conj Z[N - k]) / 2 and
+    // B[k] = (Z[k] - conj Z[N - k]) / 2i.
+    const float* zRe = work;
+    const float* zIm = work + size;
+    const int mask = size - 1;
+    for (int k = 0; k <= size / 2; ++k)
+    {
+        const int mirror = (size - k) & mask;
+        const float re = zRe[k];
+        const float im = zIm[k];
+        const float mirrorRe = zRe[mirror];
+        const float mirrorIm = zIm[mirror];
+        aRe[k] = 0.5f * (re + mirrorRe);
+        aIm[k] = 0.5f * (im - mirrorIm);
+        bRe[k] = 0.5f * (im + mirrorIm);
+        bIm[k] = 0.5f * (mirrorRe - re);
+    }
+    return KernelStatus::ok;
+}
+
+KernelStatus inverseRealFftPair(const RealFftPlan* plan, const float* aRe, const float* aIm, const float* bRe,
+                                const float* bIm, float* pair, float* work)
+{
+    if (const auto status = checkPair(plan, pair, work, {aRe, aIm, bRe, bIm}); status != KernelStatus::ok)
+        return status;
+    const int size = plan->size;
+    const int half = size / 2;
+
+    // W = A + i B over the full circle (W[N - k] = conj A[k] + i conj B[k]), with the imaginary
+    // parts stored first: the forward plan run on (Im W, Re W) gives (Im w, Re w) of the backward
+    // transform w = a + i b.
+    float* wIm = work;
+    float* wRe = work + size;
+    wRe[0] = aRe[0];
+    wIm[0] = bRe[0];
+    wRe[half] = aRe[half];
+    wIm[half] = bRe[half];
+    for (int k = 1; k < half; ++k)
+    {
+        wRe[k] = aRe[k] - bIm[k];
+        wIm[k] = aIm[k] + bRe[k];
+        wRe[size - k] = aRe[k] + bIm[k];
+        wIm[size - k] = bRe[k] - aIm[k];
+    }
+    fftwf_execute_split_dft(plan->pair, wIm, wRe, pair + size, pair);
     return KernelStatus::ok;
 }
 

@@ -10,6 +10,9 @@
     spectrum of N/2 + 1 complex bins, bin k standing for k / N cycles per sample. Neither direction
     scales: an inverse after a forward transform returns the input times N.
 
+    The pair kernels transform two real rows with one complex transform, which FFTW runs markedly
+    faster than two real ones at the sizes the filters use.
+
     Plans are made once per size for the whole process, deterministically (no measuring), under one
     process-wide lock (FFTW's planner is not thread-safe), and are never destroyed. Planning
     allocates and may take a while: plan every size during preparation, never on the audio
@@ -47,5 +50,20 @@ KernelStatus inverseRealFft(const RealFftPlan* plan, const Complex* source, floa
 /** The same without a work row: the source bins serve as one and are overwritten (undefined
     afterwards). Source and destination must not overlap (badArgument). */
 KernelStatus inverseRealFftOverwriting(const RealFftPlan* plan, Complex* source, float* destination);
+
+/** Two rows of N real samples at once, through one complex transform of a + i b: pair holds a in
+    its first N elements and b in the next N. The half spectra (N/2 + 1 bins each, as
+    forwardRealFft gives them, unscaled) are written in split form: real parts to aRe and bRe,
+    imaginary parts to aIm and bIm. work is scratch of 2N samples. pair and work must be 16-byte
+    aligned (badArgument otherwise; pool rows are) and must not overlap each other or the
+    spectra. */
+KernelStatus forwardRealFftPair(const RealFftPlan* plan, const float* pair, float* aRe, float* aIm,
+                                float* bRe, float* bIm, float* work);
+
+/** The inverse of two half spectra in split form at once (unscaled, as inverseRealFft; the
+    imaginary parts of bin 0 and bin N/2 are ignored): a goes to pair's first N elements and b
+    to the next N. work is scratch of 2N samples. Alignment and overlaps as forwardRealFftPair. */
+KernelStatus inverseRealFftPair(const RealFftPlan* plan, const float* aRe, const float* aIm, const float* bRe,
+                                const float* bIm, float* pair, float* work);
 
 } // namespace velk::audio::kernels

@@ -134,27 +134,6 @@ const std::vector<BlockPattern>& blockPatterns()
     return patterns;
 }
 
-TEST(FirFilter, SchedulesDoublingPartitionsAndALastOneForTheRest)
-{
-    struct Case
-    {
-        int length;
-        std::vector<int> sizes;
-    };
-    const Case cases[] = {
-        {1, {}},
-        {128, {}},
-        {129, {2}},
-        {256, {128}},
-        {661, {128, 256, 256}},
-        {719, {128, 256, 256}},
-        {1439, {128, 256, 512, 512}},
-        {2048, {128, 256, 512, 1024}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(FirFilter::schedulePartitions(c.length), c.sizes) << c.length;
-}
-
 TEST(FirFilter, MatchesDirectConvolutionWithoutLatencyForEveryLengthAndBlockPattern)
 {
     struct Shape
@@ -194,18 +173,37 @@ TEST(FirFilter, MatchesDirectConvolutionWithoutLatencyForEveryLengthAndBlockPatt
         }
 }
 
-TEST(FirFilter, BlockPartitionServesPlannedPowerOfTwoBlocksOfLongResponses)
+TEST(FirFilter, HeadFollowsTheBlockSizeAndTheTailTakesWhatTheHeadLeaves)
 {
     struct Case
     {
         int blockSize;
         int length;
-        int expected;
+        int headSize; // -1: direct
+        int headPartitions;
+        int tailPartitions;
+        int tailFirst;
     };
     const Case cases[] = {
-        {128, 719, 128}, {256, 719, 256}, {512, 719, 512}, {1024, 719, 1024},
-        {100, 719, -1},  {127, 719, -1},  {384, 719, -1},  {64, 719, -1},
-        {512, 15, -1},   {512, 128, -1},  {512, 129, 512}, {4096, 1439, 4096},
+        // Power-of-two blocks are the frames of their partitions, up to the tail or over it all.
+        {32, 719, 32, 8, 2, 0},
+        {64, 719, 64, 4, 2, 0},
+        {128, 719, 128, 2, 2, 0},
+        {256, 719, 256, 3, 2, 2},
+        {512, 719, 512, 2, 2, 2},
+        {1024, 719, 1024, 1, 2, 2},
+        {4096, 1439, 4096, 1, 5, 5},
+        {64, 1439, 64, 4, 5, 0},
+        // Other sizes: one transform that covers block and head; very short blocks: direct.
+        {100, 719, 256, 1, 2, 0},
+        {127, 719, 256, 1, 2, 0},
+        {384, 719, 512, 1, 2, 1},
+        {4, 719, -1, 0, 2, 0},
+        // Short responses have no tail.
+        {512, 15, 512, 1, 0, 0},
+        {100, 15, 128, 1, 0, 0},
+        {64, 256, 64, 4, 0, 0},
+        {64, 257, 64, 4, 1, 0},
     };
     std::mt19937 random(5);
     for (const auto& c : cases)
@@ -214,7 +212,11 @@ TEST(FirFilter, BlockPartitionServesPlannedPowerOfTwoBlocksOfLongResponses)
         filter.prepare(4096);
         filter.setImpulseResponses(toSignals(randomResponses(random, 1, 1, c.length)));
         filter.process(Signal(1, c.blockSize, 0.0));
-        EXPECT_EQ(filter.getBlockPartitionSize(), c.expected) << c.blockSize << " " << c.length;
+        SCOPED_TRACE(std::to_string(c.blockSize) + " " + std::to_string(c.length));
+        EXPECT_EQ(filter.getBlockPartitionSize(), c.headSize);
+        EXPECT_EQ(filter.getHeadPartitions(), c.headPartitions);
+        EXPECT_EQ(filter.getTailPartitions(), c.tailPartitions);
+        EXPECT_EQ(filter.getTailFirstPartition(), c.tailFirst);
     }
 }
 
@@ -379,7 +381,7 @@ TEST(FirFilter, SteadyBlocksTakeNoNewMemoryFromTheSystem)
             filter.process(input, outputs);
         const auto after = AlignedMemoryPool::getInstance().getStatistics();
         EXPECT_EQ(after.systemAllocations, before.systemAllocations) << blockSize;
-        EXPECT_GT(after.requests, before.requests) << blockSize;
+        EXPECT_EQ(after.requests, before.requests) << blockSize << ": nor from the pool";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +47,40 @@ TEST(FirKernels, SlidingDotProductMatchesADoublePrecisionSumAtEveryPosition)
     EXPECT_EQ(kernels::slidingDotProduct(row, row, 1, nullptr, 1), KernelStatus::nullPointer);
     EXPECT_EQ(kernels::slidingDotProduct(row, row, 0, row + 2, 1), KernelStatus::badCount);
     EXPECT_EQ(kernels::slidingDotProduct(row, row, 1, row + 2, 0), KernelStatus::badCount);
+}
+
+TEST(FirKernels, SplitProductsMatchComplexProductsAndAccumulate)
+{
+    std::mt19937 random(19);
+    for (const int count : {1, 3, 4, 5, 17, 513})
+    {
+        SCOPED_TRACE(count);
+        const auto rows = signaltest::randomRows(random, 6, count);
+        std::vector<float> re(rows[4]);
+        std::vector<float> im(rows[5]);
+        ASSERT_EQ(kernels::multiplyAddSplit(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(),
+                                            re.data(), im.data(), count),
+                  KernelStatus::ok);
+        std::vector<float> productRe(static_cast<std::size_t>(count) + 1, 99.0f);
+        std::vector<float> productIm(static_cast<std::size_t>(count) + 1, 99.0f);
+        ASSERT_EQ(kernels::multiplySplit(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(),
+                                         productRe.data(), productIm.data(), count),
+                  KernelStatus::ok);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+        {
+            const std::complex<double> product =
+                std::complex<double>(rows[0][i], rows[1][i]) * std::complex<double>(rows[2][i], rows[3][i]);
+            EXPECT_NEAR(productRe[i], product.real(), 1e-6);
+            EXPECT_NEAR(productIm[i], product.imag(), 1e-6);
+            EXPECT_NEAR(re[i], rows[4][i] + product.real(), 1e-6);
+            EXPECT_NEAR(im[i], rows[5][i] + product.imag(), 1e-6);
+        }
+        EXPECT_EQ(productRe.back(), 99.0f) << "wrote past the count";
+    }
+
+    float row[4] = {};
+    EXPECT_EQ(kernels::multiplySplit(row, row, row, nullptr, row, row, 1), KernelStatus::nullPointer);
+    EXPECT_EQ(kernels::multiplyAddSplit(row, row, row, row, row + 2, row + 3, 0), KernelStatus::badCount);
 }
 
 } // namespace

@@ -156,6 +156,78 @@ TEST(RealFftKernels, RejectsBadSizesMissingRowsAndOverlaps)
     EXPECT_EQ(kernels::inverseRealFftOverwriting(plan, nullptr, x), KernelStatus::nullPointer);
 }
 
+// Two rows through one complex transform give each row's own half spectrum and come back as the
+// two rows times N, each unaffected by the other (a row paired with silence included).
+TEST(RealFftKernels, PairTransformsMatchTheDftOfEachRowAndInvertToNTimesTheRows)
+{
+    std::mt19937 random(17);
+    std::uniform_real_distribution<float> values(-1.0f, 1.0f);
+    for (const int size : powersOfTwo(2, 4096))
+        for (const bool silentB : {false, true})
+        {
+            SCOPED_TRACE("size " + std::to_string(size) + (silentB ? ", b silent" : ""));
+            const kernels::RealFftPlan* plan = nullptr;
+            ASSERT_EQ(kernels::planRealFft(size, plan), KernelStatus::ok);
+            const int bins = size / 2 + 1;
+            Signal pair(1, 2 * size);
+            Signal work(1, 2 * size);
+            Signal spectra(4, bins);
+            float* x = pair.getWritePointer(0);
+            for (int i = 0; i < 2 * size; ++i)
+                x[i] = silentB && i >= size ? 0.0f : values(random);
+            const std::vector<float> input(x, x + 2 * size);
+            const double tolerance = 1e-6 * std::sqrt(static_cast<double>(size)) * std::log2(2.0 * size);
+
+            float* aRe = spectra.getWritePointer(0);
+            float* aIm = spectra.getWritePointer(1);
+            float* bRe = spectra.getWritePointer(2);
+            float* bIm = spectra.getWritePointer(3);
+            ASSERT_EQ(kernels::forwardRealFftPair(plan, x, aRe, aIm, bRe, bIm, work.getWritePointer(0)),
+                      KernelStatus::ok);
+            EXPECT_EQ(std::memcmp(input.data(), x, input.size() * sizeof(float)), 0) << "input changed";
+            const auto referenceA = naiveDft(input.data(), size);
+            const auto referenceB = naiveDft(input.data() + size, size);
+            double error = 0.0;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(bins); ++k)
+                error = std::max({error, std::abs(std::complex<double>(aRe[k], aIm[k]) - referenceA[k]),
+                                  std::abs(std::complex<double>(bRe[k], bIm[k]) - referenceB[k])});
+            EXPECT_LE(error, tolerance);
+
+            // The imaginary parts of the first and last bins do not count, as in inverseRealFft.
+            aIm[0] = 5.0f;
+            bIm[bins - 1] = -3.0f;
+            ASSERT_EQ(kernels::inverseRealFftPair(plan, aRe, aIm, bRe, bIm, x, work.getWritePointer(0)),
+                      KernelStatus::ok);
+            for (int i = 0; i < 2 * size; ++i)
+                ASSERT_NEAR(x[i], static_cast<float>(size) * input[static_cast<std::size_t>(i)],
+                            tolerance * std::sqrt(static_cast<double>(size)))
+                    << i;
+        }
+
+    const kernels::RealFftPlan* plan = nullptr;
+    ASSERT_EQ(kernels::planRealFft(64, plan), KernelStatus::ok);
+    Signal rows(4, 192);
+    float* pair = rows.getWritePointer(0);
+    float* work = rows.getWritePointer(1);
+    float* re = rows.getWritePointer(2);
+    float* im = rows.getWritePointer(3);
+    EXPECT_EQ(kernels::forwardRealFftPair(nullptr, pair, re, im, re + 40, im + 40, work),
+              KernelStatus::nullPointer);
+    EXPECT_EQ(kernels::inverseRealFftPair(plan, re, nullptr, re + 40, im + 40, pair, work),
+              KernelStatus::nullPointer);
+    EXPECT_EQ(kernels::forwardRealFftPair(plan, pair + 1, re, im, re + 40, im + 40, work),
+              KernelStatus::badArgument)
+        << "unaligned";
+    EXPECT_EQ(kernels::forwardRealFftPair(plan, pair, re, im, re + 40, im + 40, pair + 64),
+              KernelStatus::badArgument)
+        << "work inside the pair";
+    EXPECT_EQ(kernels::inverseRealFftPair(plan, re, im, re + 40, im + 40, pair, pair + 100),
+              KernelStatus::badArgument);
+    EXPECT_EQ(kernels::forwardRealFftPair(plan, pair, work + 8, im, re + 40, im + 40, work),
+              KernelStatus::badArgument)
+        << "a spectrum inside the work row";
+}
+
 TEST(RealFftKernels, ThreadsPlanningAndTransformingAtOnceShareOnePlanPerSize)
 {
     constexpr int threads = 4;

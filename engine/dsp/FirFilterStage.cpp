@@ -1,0 +1,263 @@
+#include "engine/dsp/FirFilterStage.h"
+
+#include "engine/dsp/FirKernels.h"
+#include "engine/dsp/SampleRows.h"
+#include "engine/dsp/SignalKernels.h"
+
+#include <algorithm>
+
+namespace velk::audio
+{
+
+namespace
+{
+/** Copies count samples of a history channel, the newest of which lies age samples before the
+    newest sample written. age + count must not exceed the history's size. */
+void readHistory(const SignalRing& history, int channel, int age, int count, float* destination)
+{
+    const int size = history.getSize();
+    const float* row = history.getStorage().getReadPointer(channel);
+    int start = (history.getWritePosition() - age - count) % size;
+    if (start < 0)
+        start += size;
+    const int first = std::min(count, size - start);
+    copySamples(row + start, destination, first);
+    copySamples(row, destination + first, count - first);
+}
+} // namespace
+
+FirFilter::Stage::Stage(Kind stageKind, int numOutputs, int numChannels, int partitionSize,
+                        int partitionOffset, int partitionCount, const kernels::RealFftPlan* transformPlan)
+    : kind(stageKind)
+    , outputs(numOutputs)
+    , channels(numChannels)
+    , size(partitionSize)
+    , offset(partitionOffset)
+    , partitions(partitionCount)
+    , bins(partitionSize + 1)
+    , plan(transformPlan)
+    , spectra(numOutputs * numChannels * partitionCount * 2, partitionSize + 1)
+    , ring(numChannels * partitionCount * 2, partitionSize + 1)
+    , pairInput(1, 4 * partitionSize)
+    , pairOutput(1, 4 * partitionSize)
+    , work(1, 4 * partitionSize)
+    , accumulator(4, partitionSize + 1)
+{
+}
+
+float* FirFilter::Stage::spectrumRow(int row, int partition, int part)
+{
+    return spectra.getWritePointer((row * partitions + partition) * 2 + part);
+}
+
+float* FirFilter::Stage::slotRow(int channel, int slot, int part)
+{
+    return ring.getWritePointer((channel * partitions + slot) * 2 + part);
+}
+
+float* FirFilter::Stage::ringRow(int channel, int age, int part)
+{
+    return slotRow(channel, (newest - age + partitions) % partitions, part);
+}
+
+int FirFilter::Stage::getHistoryReach(int blockSize) const noexcept
+{
+    const int frames = (partitions + 1) * size;
+    return kind == Kind::block ? frames : blockSize + offset + frames;
+}
+
+void FirFilter::Stage::clear() noexcept
+{
+    kept = 0;
+    queueStart = 0;
+    queued = 0;
+}
+
+void FirFilter::Stage::setFirstPartition(int first) noexcept
+{
+    if (first != firstPartition)
+        clear();
+    firstPartition = first;
+}
+
+void FirFilter::Stage::reserve(int blockSize)
+{
+    if (kind != Kind::ahead)
+        return;
+    const int needed = blockSize + size;
+    if (queue.getLength() >= needed)
+        return;
+    Signal grown(getRows(), 2 * needed);
+    for (int row = 0; row < getRows() && queued > 0; ++row)
+        copySamples(queue.getReadPointer(row) + queueStart, grown.getWritePointer(row), queued);
+    queue = grown;
+    queueStart = 0;
+}
+
+void FirFilter::Stage::load(const std::vector<Signal>& responses, const std::vector<bool>* changed)
+{
+    const float scale = 1.0f / static_cast<float>(2 * size);
+    const int length = 2 * size;
+    float* a = pairInput.getWritePointer(0);
+    float* b = a + length;
+    for (int output = 0; output < outputs; ++output)
+    {
+        if (changed != nullptr && !(*changed)[static_cast<std::size_t>(output)])
+            continue;
+        const Signal& response = responses[static_cast<std::size_t>(output)];
+        for (int channel = 0; channel < channels; channel += 2)
+        {
+            const bool paired = channel + 1 < channels;
+            const int row = output * channels + channel;
+            for (int partition = 0; partition < partitions; ++partition)
+            {
+                const int start = offset + partition * size;
+                const int taps = std::clamp(response.getLength() - start, 0, size);
+                zeroSamples(a, 2 * length);
+                copySamples(response.getReadPointer(channel) + start, a, taps);
+                if (paired)
+                    copySamples(response.getReadPointer(channel + 1) + start, b, taps);
+                float* bRe = paired ? spectrumRow(row + 1, partition, 0) : accumulator.getWritePointer(2);
+                float* bIm = paired ? spectrumRow(row + 1, partition, 1) : accumulator.getWritePointer(3);
+                throwIfError(kernels::forwardRealFftPair(plan, a, spectrumRow(row, partition, 0),
+                                                         spectrumRow(row, partition, 1), bRe, bIm,
+                                                         work.getWritePointer(0)));
+                for (int r = row; r < row + (paired ? 2 : 1); ++r)
+                    for (int part = 0; part < 2; ++part)
+                    {
+                        float* spectrum = spectrumRow(r, partition, part);
+                        throwIfError(kernels::multiplyConstant(spectrum, scale, spectrum, bins));
+                    }
+            }
+        }
+    }
+}
+
+void FirFilter::Stage::transformFrame(const SignalRing& history, int age, int slot)
+{
+    const int length = 2 * size;
+    float* a = pairInput.getWritePointer(0);
+    float* b = a + length;
+    for (int channel = 0; channel < channels; channel += 2)
+    {
+        const bool paired = channel + 1 < channels;
+        readHistory(history, channel, age, length, a);
+        if (paired)
+            readHistory(history, channel + 1, age, length, b);
+        else
+            zeroSamples(b, length);
+        float* bRe = paired ? slotRow(channel + 1, slot, 0) : accumulator.getWritePointer(2);
+        float* bIm = paired ? slotRow(channel + 1, slot, 1) : accumulator.getWritePointer(3);
+        throwIfError(kernels::forwardRealFftPair(plan, a, slotRow(channel, slot, 0),
+                                                 slotRow(channel, slot, 1), bRe, bIm,
+                                                 work.getWritePointer(0)));
+    }
+}
+
+void FirFilter::Stage::pushFrame(const SignalRing& history, int age)
+{
+    newest = (newest + 1) % partitions;
+    transformFrame(history, age, newest);
+    kept = std::min(kept + 1, partitions);
+}
+
+void FirFilter::Stage::fillFrames(const SignalRing& history, int age)
+{
+    for (int back = kept; back < partitions; ++back)
+        transformFrame(history, age + back * size, (newest - back + partitions) % partitions);
+    kept = partitions;
+}
+
+void FirFilter::Stage::convolveRows(int row)
+{
+    const int rows = getRows();
+    for (int which = 0; which < 2; ++which)
+    {
+        float* re = accumulator.getWritePointer(2 * which);
+        float* im = accumulator.getWritePointer(2 * which + 1);
+        const int r = row + which;
+        if (r >= rows)
+        {
+            zeroSamples(re, bins);
+            zeroSamples(im, bins);
+            continue;
+        }
+        const int channel = r % channels;
+        for (int partition = firstPartition; partition < partitions; ++partition)
+        {
+            const float* xRe = ringRow(channel, partition, 0);
+            const float* xIm = ringRow(channel, partition, 1);
+            const float* hRe = spectrumRow(r, partition, 0);
+            const float* hIm = spectrumRow(r, partition, 1);
+            if (partition == firstPartition)
+                throwIfError(kernels::multiplySplit(xRe, xIm, hRe, hIm, re, im, bins));
+            else
+                throwIfError(kernels::multiplyAddSplit(xRe, xIm, hRe, hIm, re, im, bins));
+        }
+    }
+    throwIfError(kernels::inverseRealFftPair(
+        plan, accumulator.getReadPointer(0), accumulator.getReadPointer(1), accumulator.getReadPointer(2),
+        accumulator.getReadPointer(3), pairOutput.getWritePointer(0), work.getWritePointer(0)));
+}
+
+void FirFilter::Stage::writeBlock(const SignalRing& history, int blockSize, std::vector<Signal>& destinations)
+{
+    pushFrame(history, 0);
+    fillFrames(history, 0);
+    const int length = 2 * size;
+    const float* result = pairOutput.getReadPointer(0);
+    const int rows = getRows();
+    for (int row = 0; row < rows; row += 2)
+    {
+        convolveRows(row);
+        for (int r = row; r < std::min(row + 2, rows); ++r)
+            copySamples(result + (r - row) * length + length - blockSize,
+                        destinations[static_cast<std::size_t>(r / channels)].getWritePointer(r % channels),
+                        blockSize);
+    }
+}
+
+void FirFilter::Stage::addAhead(const SignalRing& history, int blockSize, std::vector<Signal>& destinations)
+{
+    reserve(blockSize);
+    const int length = 2 * size;
+    const int rows = getRows();
+    const float* result = pairOutput.getReadPointer(0);
+    while (queued < blockSize)
+    {
+        // The frame serves outputs [t, t + p) from the block's start, t = queued; its newest input
+        // for the first partition lies t + p - 1 - o after the block's start.
+        const int age = blockSize - queued - size + offset;
+        pushFrame(history, age);
+        fillFrames(history, age);
+        if (queueStart + queued + size > queue.getLength())
+        {
+            for (int row = 0; row < rows; ++row)
+            {
+                float* samples = queue.getWritePointer(row);
+                copySamples(samples + queueStart, samples, queued);
+            }
+            queueStart = 0;
+        }
+        for (int row = 0; row < rows; row += 2)
+        {
+            convolveRows(row);
+            for (int r = row; r < std::min(row + 2, rows); ++r)
+                copySamples(result + (r - row) * length + size,
+                            queue.getWritePointer(r) + queueStart + queued, size);
+        }
+        queued += size;
+    }
+
+    for (int row = 0; row < rows; ++row)
+    {
+        float* destination =
+            destinations[static_cast<std::size_t>(row / channels)].getWritePointer(row % channels);
+        throwIfError(
+            kernels::add(destination, queue.getReadPointer(row) + queueStart, destination, blockSize));
+    }
+    queueStart += blockSize;
+    queued -= blockSize;
+}
+
+} // namespace velk::audio
