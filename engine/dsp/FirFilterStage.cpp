@@ -5,6 +5,7 @@
 #include "engine/dsp/SignalKernels.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace velk::audio
 {
@@ -42,20 +43,32 @@ FirFilter::Stage::Stage(Kind stageKind, int numOutputs, int numChannels, int par
     , pairOutput(1, 4 * partitionSize)
     , work(1, 4 * partitionSize)
     , accumulator(4, partitionSize + 1)
+    , spectraRows(spectra.getWritePointer(0))
+    , ringRows(ring.getWritePointer(0))
+    , spectraStride(spectra.getStride())
+    , ringStride(ring.getStride())
+    , responseRows(static_cast<std::size_t>(numOutputs * numChannels * partitionCount * 2))
+    , frameRows(static_cast<std::size_t>(numChannels * partitionCount * 2))
 {
+    for (int row = 0; row < getRows(); ++row)
+        for (int part = 0; part < 2; ++part)
+            for (int partition = 0; partition < partitions; ++partition)
+                responseRows[static_cast<std::size_t>((row * 2 + part) * partitions + partition)] =
+                    spectrumRow(row, partition, part);
 }
 
-float* FirFilter::Stage::spectrumRow(int row, int partition, int part)
+float* FirFilter::Stage::spectrumRow(int row, int partition, int part) const noexcept
 {
-    return spectra.getWritePointer((row * partitions + partition) * 2 + part);
+    return spectraRows +
+           static_cast<std::ptrdiff_t>((row * partitions + partition) * 2 + part) * spectraStride;
 }
 
-float* FirFilter::Stage::slotRow(int channel, int slot, int part)
+float* FirFilter::Stage::slotRow(int channel, int slot, int part) const noexcept
 {
-    return ring.getWritePointer((channel * partitions + slot) * 2 + part);
+    return ringRows + static_cast<std::ptrdiff_t>((channel * partitions + slot) * 2 + part) * ringStride;
 }
 
-float* FirFilter::Stage::ringRow(int channel, int age, int part)
+float* FirFilter::Stage::ringRow(int channel, int age, int part) const noexcept
 {
     return slotRow(channel, (newest - age + partitions) % partitions, part);
 }
@@ -166,11 +179,22 @@ void FirFilter::Stage::fillFrames(const SignalRing& history, int age)
     for (int back = kept; back < partitions; ++back)
         transformFrame(history, age + back * size, (newest - back + partitions) % partitions);
     kept = partitions;
+    pointAtFrames();
+}
+
+void FirFilter::Stage::pointAtFrames()
+{
+    for (int channel = 0; channel < channels; ++channel)
+        for (int part = 0; part < 2; ++part)
+            for (int back = 0; back < partitions; ++back)
+                frameRows[static_cast<std::size_t>((channel * 2 + part) * partitions + back)] =
+                    ringRow(channel, back, part);
 }
 
 void FirFilter::Stage::convolveRows(int row)
 {
     const int rows = getRows();
+    const int terms = partitions - firstPartition;
     for (int which = 0; which < 2; ++which)
     {
         float* re = accumulator.getWritePointer(2 * which);
@@ -182,18 +206,12 @@ void FirFilter::Stage::convolveRows(int row)
             zeroSamples(im, bins);
             continue;
         }
-        const int channel = r % channels;
-        for (int partition = firstPartition; partition < partitions; ++partition)
-        {
-            const float* xRe = ringRow(channel, partition, 0);
-            const float* xIm = ringRow(channel, partition, 1);
-            const float* hRe = spectrumRow(r, partition, 0);
-            const float* hIm = spectrumRow(r, partition, 1);
-            if (partition == firstPartition)
-                throwIfError(kernels::multiplySplit(xRe, xIm, hRe, hIm, re, im, bins));
-            else
-                throwIfError(kernels::multiplyAddSplit(xRe, xIm, hRe, hIm, re, im, bins));
-        }
+        const auto frames = static_cast<std::size_t>((r % channels) * 2 * partitions + firstPartition);
+        const auto taps = static_cast<std::size_t>(r * 2 * partitions + firstPartition);
+        const auto imaginary = static_cast<std::size_t>(partitions);
+        throwIfError(kernels::sumOfProductsSplit(&frameRows[frames], &frameRows[frames + imaginary],
+                                                 &responseRows[taps], &responseRows[taps + imaginary], terms,
+                                                 re, im, bins));
     }
     throwIfError(kernels::inverseRealFftPair(
         plan, accumulator.getReadPointer(0), accumulator.getReadPointer(1), accumulator.getReadPointer(2),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/FirFilter.h"
+#include "engine/dsp/PoolAllocator.h"
 #include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalRing.h"
@@ -78,10 +79,10 @@ public:
 
 private:
     int getRows() const noexcept { return outputs * channels; }
-    float* spectrumRow(int row, int partition, int part);
-    float* slotRow(int channel, int slot, int part);
+    float* spectrumRow(int row, int partition, int part) const noexcept;
+    float* slotRow(int channel, int slot, int part) const noexcept;
     /** The kept input spectrum of a channel age frames back (0: the newest). */
-    float* ringRow(int channel, int age, int part);
+    float* ringRow(int channel, int age, int part) const noexcept;
     /** Pushes the spectra of the frame of 2p inputs whose newest sample lies age samples before
         the history's newest as the newest kept frame. */
     void pushFrame(const SignalRing& history, int age);
@@ -89,6 +90,8 @@ private:
         age + k p. */
     void fillFrames(const SignalRing& history, int age);
     void transformFrame(const SignalRing& history, int age, int slot);
+    /** Points the frame rows at the kept spectra, newest first, after a frame was pushed. */
+    void pointAtFrames();
     /** The inverse of the summed products of output rows row and row + 1 (when there is one)
         into pairOutput: row's samples at 0..N-1, the next row's at N..2N-1. */
     void convolveRows(int row);
@@ -109,8 +112,15 @@ private:
     Signal pairOutput;  // two rows of 2p
     Signal work;        // 4p
     Signal accumulator; // (re, im) of two rows
-    int newest = 0;     // ring slot of the newest frame
-    int kept = 0;       // frames kept, newest first
+    float* spectraRows; // the rows of spectra and ring, which no other handle shares
+    float* ringRows;
+    int spectraStride;
+    int ringStride;
+    using Rows = std::vector<const float*, PoolAllocator<const float*>>;
+    Rows responseRows; // per output row: the partitions' real parts, then their imaginary parts
+    Rows frameRows;    // per channel: the kept frames' real parts, newest first, then imaginary parts
+    int newest = 0;    // ring slot of the newest frame
+    int kept = 0;      // frames kept, newest first
 
     Signal queue; // ahead: rows x capacity; due samples from queueStart on
     int queueStart = 0;

@@ -1,5 +1,9 @@
 #include "engine/dsp/FirKernels.h"
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace velk::audio::kernels
 {
 
@@ -37,42 +41,81 @@ KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCo
     return KernelStatus::ok;
 }
 
-KernelStatus multiplySplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm, float* re,
-                           float* im, int count)
+KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, float* re, float* im, int count)
 {
     if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr || re == nullptr ||
         im == nullptr)
         return KernelStatus::nullPointer;
-    if (count <= 0)
+    if (count <= 0 || terms <= 0)
         return KernelStatus::badCount;
-    for (int i = 0; i < count; ++i)
-    {
-        const float xr = aRe[i];
-        const float xi = aIm[i];
-        const float yr = bRe[i];
-        const float yi = bIm[i];
-        re[i] = xr * yr - xi * yi;
-        im[i] = xr * yi + xi * yr;
-    }
-    return KernelStatus::ok;
-}
+    for (int t = 0; t < terms; ++t)
+        if (aRe[t] == nullptr || aIm[t] == nullptr || bRe[t] == nullptr || bIm[t] == nullptr)
+            return KernelStatus::nullPointer;
 
-KernelStatus multiplyAddSplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
-                              float* re, float* im, int count)
-{
-    if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr || re == nullptr ||
-        im == nullptr)
-        return KernelStatus::nullPointer;
-    if (count <= 0)
-        return KernelStatus::badCount;
-    for (int i = 0; i < count; ++i)
+    int i = 0;
+#if defined(__SSE__) || defined(_M_X64)
+    // Eight elements at a time, the sums kept in registers over the terms.
+    const auto products = [&](int t, int at, __m128& productRe, __m128& productIm)
     {
-        const float xr = aRe[i];
-        const float xi = aIm[i];
-        const float yr = bRe[i];
-        const float yi = bIm[i];
-        re[i] += xr * yr - xi * yi;
-        im[i] += xr * yi + xi * yr;
+        const __m128 xr = _mm_loadu_ps(aRe[t] + at);
+        const __m128 xi = _mm_loadu_ps(aIm[t] + at);
+        const __m128 yr = _mm_loadu_ps(bRe[t] + at);
+        const __m128 yi = _mm_loadu_ps(bIm[t] + at);
+        productRe = _mm_sub_ps(_mm_mul_ps(xr, yr), _mm_mul_ps(xi, yi));
+        productIm = _mm_add_ps(_mm_mul_ps(xr, yi), _mm_mul_ps(xi, yr));
+    };
+    for (; i + 8 <= count; i += 8)
+    {
+        __m128 sumRe0;
+        __m128 sumIm0;
+        __m128 sumRe1;
+        __m128 sumIm1;
+        products(0, i, sumRe0, sumIm0);
+        products(0, i + 4, sumRe1, sumIm1);
+        for (int t = 1; t < terms; ++t)
+        {
+            __m128 productRe0;
+            __m128 productIm0;
+            __m128 productRe1;
+            __m128 productIm1;
+            products(t, i, productRe0, productIm0);
+            products(t, i + 4, productRe1, productIm1);
+            sumRe0 = _mm_add_ps(sumRe0, productRe0);
+            sumIm0 = _mm_add_ps(sumIm0, productIm0);
+            sumRe1 = _mm_add_ps(sumRe1, productRe1);
+            sumIm1 = _mm_add_ps(sumIm1, productIm1);
+        }
+        _mm_storeu_ps(re + i, sumRe0);
+        _mm_storeu_ps(im + i, sumIm0);
+        _mm_storeu_ps(re + i + 4, sumRe1);
+        _mm_storeu_ps(im + i + 4, sumIm1);
+    }
+#endif
+    for (; i < count; ++i)
+    {
+        const auto product = [&](int t, float& productRe, float& productIm)
+        {
+            const float xr = aRe[t][i];
+            const float xi = aIm[t][i];
+            const float yr = bRe[t][i];
+            const float yi = bIm[t][i];
+            productRe = xr * yr - xi * yi;
+            productIm = xr * yi + xi * yr;
+        };
+        float sumRe;
+        float sumIm;
+        product(0, sumRe, sumIm);
+        for (int t = 1; t < terms; ++t)
+        {
+            float productRe;
+            float productIm;
+            product(t, productRe, productIm);
+            sumRe += productRe;
+            sumIm += productIm;
+        }
+        re[i] = sumRe;
+        im[i] = sumIm;
     }
     return KernelStatus::ok;
 }

@@ -15,14 +15,10 @@ namespace velk::audio::kernels
 KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCount, float* destination,
                                int count);
 
-/** (re + i im) = (aRe + i aIm) × (bRe + i bIm), element by element, over split rows. The
-    destination rows must not overlap the sources. */
-KernelStatus multiplySplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm, float* re,
-                           float* im, int count);
-
-/** (re + i im) += (aRe + i aIm) × (bRe + i bIm), element by element, over split rows; the
-    destination rows must not overlap the sources. */
-KernelStatus multiplyAddSplit(const float* aRe, const float* aIm, const float* bRe, const float* bIm,
-                              float* re, float* im, int count);
+/** (re + i im) = sum over t < terms of (aRe[t] + i aIm[t]) × (bRe[t] + i bIm[t]), element by
+    element, over split rows: the products of terms row pairs, summed in term order. The
+    destination rows must not overlap the sources. badCount when count or terms is 0 or less. */
+KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, float* re, float* im, int count);
 
 } // namespace velk::audio::kernels

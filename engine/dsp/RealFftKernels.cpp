@@ -226,6 +226,50 @@ KernelStatus checkPair(const RealFftPlan* plan, const float* pair, const float* 
             return KernelStatus::badArgument;
     return KernelStatus::ok;
 }
+/** The two half spectra from the transform Z of a + i b in work (real parts, then imaginary
+    parts): A[k] = (Z[k] + conj Z[N - k]) / 2, B[k] = (Z[k] - conj Z[N - k]) / 2i. */
+void unpackPair(const float* work, int size, float* __restrict aRe, float* __restrict aIm,
+                float* __restrict bRe, float* __restrict bIm) noexcept
+{
+    const float* zRe = work;
+    const float* zIm = work + size;
+    const float* mirrorRe = work + size; // mirrorRe[-k] = Re Z[N - k]
+    const float* mirrorIm = work + 2 * size;
+    aRe[0] = zRe[0]; // bin 0 is its own mirror
+    aIm[0] = 0.0f;
+    bRe[0] = zIm[0];
+    bIm[0] = 0.0f;
+    for (int k = 1; k <= size / 2; ++k)
+    {
+        aRe[k] = 0.5f * (zRe[k] + mirrorRe[-k]);
+        aIm[k] = 0.5f * (zIm[k] - mirrorIm[-k]);
+        bRe[k] = 0.5f * (zIm[k] + mirrorIm[-k]);
+        bIm[k] = 0.5f * (mirrorRe[-k] - zRe[k]);
+    }
+}
+
+/** W = A + i B over the whole circle (W[N - k] = conj A[k] + i conj B[k]; the imaginary parts of
+    bins 0 and N/2 left out) into work, imaginary parts first. */
+void packPair(const float* __restrict aRe, const float* __restrict aIm, const float* __restrict bRe,
+              const float* __restrict bIm, int size, float* work) noexcept
+{
+    const int half = size / 2;
+    float* wIm = work;
+    float* wRe = work + size;
+    float* mirrorIm = work + size; // mirrorIm[-k] = Im W[N - k]
+    float* mirrorRe = work + 2 * size;
+    wRe[0] = aRe[0];
+    wIm[0] = bRe[0];
+    wRe[half] = aRe[half];
+    wIm[half] = bRe[half];
+    for (int k = 1; k < half; ++k)
+    {
+        wRe[k] = aRe[k] - bIm[k];
+        wIm[k] = aIm[k] + bRe[k];
+        mirrorRe[-k] = aRe[k] + bIm[k];
+        mirrorIm[-k] = bRe[k] - aIm[k];
+    }
+}
 } // namespace
 
 KernelStatus forwardRealFftPair(const RealFftPlan* plan, const float* pair, float* aRe, float* aIm,
@@ -237,23 +281,7 @@ KernelStatus forwardRealFftPair(const RealFftPlan* plan, const float* pair, floa
     auto* input = const_cast<float*>(pair); // an out-of-place complex plan leaves its input unchanged
     fftwf_execute_split_dft(plan->pair, input, input + size, work, work + size);
 
-    // With Z the transform of a + i b: A[k] = (Z[k] + conj Z[N - k]) / 2 and
-    // B[k] = (Z[k] - conj Z[N - k]) / 2i.
-    const float* zRe = work;
-    const float* zIm = work + size;
-    const int mask = size - 1;
-    for (int k = 0; k <= size / 2; ++k)
-    {
-        const int mirror = (size - k) & mask;
-        const float re = zRe[k];
-        const float im = zIm[k];
-        const float mirrorRe = zRe[mirror];
-        const float mirrorIm = zIm[mirror];
-        aRe[k] = 0.5f * (re + mirrorRe);
-        aIm[k] = 0.5f * (im - mirrorIm);
-        bRe[k] = 0.5f * (im + mirrorIm);
-        bIm[k] = 0.5f * (mirrorRe - re);
-    }
+    unpackPair(work, size, aRe, aIm, bRe, bIm);
     return KernelStatus::ok;
 }
 
@@ -263,25 +291,10 @@ KernelStatus inverseRealFftPair(const RealFftPlan* plan, const float* aRe, const
     if (const auto status = checkPair(plan, pair, work, {aRe, aIm, bRe, bIm}); status != KernelStatus::ok)
         return status;
     const int size = plan->size;
-    const int half = size / 2;
-
-    // W = A + i B over the full circle (W[N - k] = conj A[k] + i conj B[k]), with the imaginary
-    // parts stored first: the forward plan run on (Im W, Re W) gives (Im w, Re w) of the backward
-    // transform w = a + i b.
-    float* wIm = work;
-    float* wRe = work + size;
-    wRe[0] = aRe[0];
-    wIm[0] = bRe[0];
-    wRe[half] = aRe[half];
-    wIm[half] = bRe[half];
-    for (int k = 1; k < half; ++k)
-    {
-        wRe[k] = aRe[k] - bIm[k];
-        wIm[k] = aIm[k] + bRe[k];
-        wRe[size - k] = aRe[k] + bIm[k];
-        wIm[size - k] = bRe[k] - aIm[k];
-    }
-    fftwf_execute_split_dft(plan->pair, wIm, wRe, pair + size, pair);
+    // The forward plan run on (Im W, Re W) gives (Im w, Re w) of the backward transform
+    // w = a + i b of W.
+    packPair(aRe, aIm, bRe, bIm, size, work);
+    fftwf_execute_split_dft(plan->pair, work, work + size, pair + size, pair);
     return KernelStatus::ok;
 }
 

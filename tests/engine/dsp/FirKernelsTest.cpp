@@ -49,38 +49,45 @@ TEST(FirKernels, SlidingDotProductMatchesADoublePrecisionSumAtEveryPosition)
     EXPECT_EQ(kernels::slidingDotProduct(row, row, 1, row + 2, 0), KernelStatus::badCount);
 }
 
-TEST(FirKernels, SplitProductsMatchComplexProductsAndAccumulate)
+TEST(FirKernels, SumOfSplitProductsMatchesADoublePrecisionSumAtEveryElement)
 {
     std::mt19937 random(19);
-    for (const int count : {1, 3, 4, 5, 17, 513})
-    {
-        SCOPED_TRACE(count);
-        const auto rows = signaltest::randomRows(random, 6, count);
-        std::vector<float> re(rows[4]);
-        std::vector<float> im(rows[5]);
-        ASSERT_EQ(kernels::multiplyAddSplit(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(),
-                                            re.data(), im.data(), count),
-                  KernelStatus::ok);
-        std::vector<float> productRe(static_cast<std::size_t>(count) + 1, 99.0f);
-        std::vector<float> productIm(static_cast<std::size_t>(count) + 1, 99.0f);
-        ASSERT_EQ(kernels::multiplySplit(rows[0].data(), rows[1].data(), rows[2].data(), rows[3].data(),
-                                         productRe.data(), productIm.data(), count),
-                  KernelStatus::ok);
-        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+    for (const int terms : {1, 2, 5})
+        for (const int count : {1, 3, 8, 9, 33, 513})
         {
-            const std::complex<double> product =
-                std::complex<double>(rows[0][i], rows[1][i]) * std::complex<double>(rows[2][i], rows[3][i]);
-            EXPECT_NEAR(productRe[i], product.real(), 1e-6);
-            EXPECT_NEAR(productIm[i], product.imag(), 1e-6);
-            EXPECT_NEAR(re[i], rows[4][i] + product.real(), 1e-6);
-            EXPECT_NEAR(im[i], rows[5][i] + product.imag(), 1e-6);
+            SCOPED_TRACE(std::to_string(terms) + " terms, " + std::to_string(count) + " elements");
+            const auto rows = signaltest::randomRows(random, 4 * terms, count);
+            std::vector<const float*> pointers;
+            for (const auto& row : rows)
+                pointers.push_back(row.data());
+            const auto part = [&pointers, terms](int which) { return pointers.data() + which * terms; };
+            std::vector<float> re(static_cast<std::size_t>(count) + 1, 99.0f);
+            std::vector<float> im(static_cast<std::size_t>(count) + 1, 99.0f);
+            ASSERT_EQ(kernels::sumOfProductsSplit(part(0), part(1), part(2), part(3), terms, re.data(),
+                                                  im.data(), count),
+                      KernelStatus::ok);
+            for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+            {
+                std::complex<double> sum;
+                const auto n = static_cast<std::size_t>(terms);
+                for (std::size_t t = 0; t < n; ++t)
+                    sum += std::complex<double>(rows[t][i], rows[n + t][i]) *
+                           std::complex<double>(rows[2 * n + t][i], rows[3 * n + t][i]);
+                ASSERT_NEAR(re[i], sum.real(), 1e-6 * terms) << i;
+                ASSERT_NEAR(im[i], sum.imag(), 1e-6 * terms) << i;
+            }
+            EXPECT_EQ(re.back(), 99.0f) << "wrote past the count";
+            EXPECT_EQ(im.back(), 99.0f) << "wrote past the count";
         }
-        EXPECT_EQ(productRe.back(), 99.0f) << "wrote past the count";
-    }
 
     float row[4] = {};
-    EXPECT_EQ(kernels::multiplySplit(row, row, row, nullptr, row, row, 1), KernelStatus::nullPointer);
-    EXPECT_EQ(kernels::multiplyAddSplit(row, row, row, row, row + 2, row + 3, 0), KernelStatus::badCount);
+    const float* rows[] = {row, nullptr};
+    EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 1, row, nullptr, 1),
+              KernelStatus::nullPointer);
+    EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 2, row, row, 1), KernelStatus::nullPointer)
+        << "a missing term row";
+    EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 1, row, row, 0), KernelStatus::badCount);
+    EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 0, row, row, 1), KernelStatus::badCount);
 }
 
 } // namespace
