@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace velk::audio
 {
 
@@ -52,6 +56,41 @@ void writeCosine(const Chorus::Modulator::Steps& steps, float magnitude, float p
 
         const int end = std::min(count, start + segment);
         int i = start;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Two lanes to a register, with the operations of the loop below in the same order.
+        const __m128d twice = _mm_set1_pd(twiceStrideCos);
+        const __m128 low = _mm_set1_ps(-limit);
+        const __m128 high = _mm_set1_ps(limit);
+        const __m128 shift = _mm_set1_ps(offset);
+        __m128d now[lanes / 2];
+        __m128d before[lanes / 2];
+        for (int pair = 0; pair < lanes / 2; ++pair)
+        {
+            now[pair] = _mm_loadu_pd(current + 2 * pair);
+            before[pair] = _mm_loadu_pd(previous + 2 * pair);
+        }
+        for (; i + lanes <= end; i += lanes)
+        {
+            for (int quad = 0; quad < lanes / 4; ++quad)
+            {
+                const __m128 values =
+                    _mm_movelh_ps(_mm_cvtpd_ps(now[2 * quad]), _mm_cvtpd_ps(now[2 * quad + 1]));
+                _mm_storeu_ps(destination + i + 4 * quad,
+                              _mm_add_ps(_mm_min_ps(_mm_max_ps(values, low), high), shift));
+            }
+            for (int pair = 0; pair < lanes / 2; ++pair)
+            {
+                const __m128d next = _mm_sub_pd(_mm_mul_pd(twice, now[pair]), before[pair]);
+                before[pair] = now[pair];
+                now[pair] = next;
+            }
+        }
+        for (int pair = 0; pair < lanes / 2; ++pair)
+        {
+            _mm_storeu_pd(current + 2 * pair, now[pair]);
+            _mm_storeu_pd(previous + 2 * pair, before[pair]);
+        }
+#endif
         for (; i + lanes <= end; i += lanes)
         {
             for (int lane = 0; lane < lanes; ++lane)

@@ -29,13 +29,6 @@ BasicSignal<T>::BasicSignal(int channelCount, int sampleCount)
 }
 
 template <typename T>
-T* BasicSignal<T>::getWritePointer(int channel)
-{
-    makeUnique();
-    return data->getRow(channel);
-}
-
-template <typename T>
 T* const* BasicSignal<T>::getArrayOfWritePointers()
 {
     if (!data)

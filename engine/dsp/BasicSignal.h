@@ -46,7 +46,12 @@ public:
 
     /** Row of a channel < getNumChannels(), for writing: makes the storage unique first. The
         pointer stays valid until the handle changes its storage. */
-    T* getWritePointer(int channel);
+    T* getWritePointer(int channel)
+    {
+        if (data.use_count() > 1)
+            makeUnique();
+        return data->getRow(channel);
+    }
 
     /** The start of every storage row for writing (after makeUnique), null without storage. */
     T* const* getArrayOfWritePointers();

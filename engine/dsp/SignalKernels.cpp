@@ -274,9 +274,10 @@ KernelStatus squareRoot(const float* source, float* destination, int count)
         return status;
     // The sign scan comes first (the call may be in place) and the roots run four at a time:
     // std::sqrt's errno handling keeps the compiler from vectorising a plain loop.
-    bool negative = false;
+    int negatives = 0;
     for (int i = 0; i < count; ++i)
-        negative |= source[i] < 0.0f;
+        negatives += source[i] < 0.0f ? 1 : 0;
+    const bool negative = negatives > 0;
     int i = 0;
 #if defined(__SSE__) || defined(_M_X64)
     for (; i + 4 <= count; i += 4)
