@@ -64,6 +64,8 @@ enum class Moving
     nothing,
     filterParameter,
     voiceParameter,
+    bandWhileEqualizerOff, // a band's parameter while the equaliser is off
+    bandWhileBandOff,      // a band's parameter while that band is off
 };
 
 /** Runs blocks through a prepared chorus and reports the time per block as a share of the
@@ -73,10 +75,10 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
     constexpr int channels = 2;
     auto chorus = std::make_unique<Chorus>();
     set(*chorus, Index::voiceCount, static_cast<float>(voices));
-    if (moving == Moving::filterParameter)
+    if (moving == Moving::filterParameter || moving == Moving::bandWhileBandOff)
     {
         set(*chorus, Index::equalizerEnabled, 1.0f);
-        set(*chorus, Index::enablePeak, 1.0f);
+        set(*chorus, Index::enablePeak, moving == Moving::filterParameter ? 1.0f : 0.0f);
         set(*chorus, Index::postPeakGain, 6.0f);
     }
     chorus->setMaximumBlockSize(blockSize);
@@ -89,7 +91,8 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
     const auto runBlock = [&]
     {
         ++block;
-        if (moving == Moving::filterParameter)
+        if (moving == Moving::filterParameter || moving == Moving::bandWhileBandOff ||
+            moving == Moving::bandWhileEqualizerOff)
             set(*chorus, Index::postPeakFrequency, block % 2 == 0 ? 500.0f : 700.0f);
         else if (moving == Moving::voiceParameter)
             set(*chorus, Index::frequencyModulationRate, block % 2 == 0 ? 1.0f : 1.5f);
@@ -119,11 +122,29 @@ void runBlocks(benchmark::State& state, int voices, double sampleRate, int block
         static_cast<double>(poolAfter.requests - poolBefore.requests) / blocks;
 }
 
-void DefaultsStereo48kBlocksOf512(benchmark::State& state)
+// The usual host block sizes and one that is no power of two: cpu_percent_of_one_core is the cost
+// of a second of audio, comparable across block sizes.
+void DefaultsStereo48k(benchmark::State& state)
 {
-    runBlocks(state, 4, 48000.0, 512, Moving::nothing);
+    runBlocks(state, 4, 48000.0, static_cast<int>(state.range(0)), Moving::nothing);
 }
-BENCHMARK(DefaultsStereo48kBlocksOf512)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
+BENCHMARK(DefaultsStereo48k)
+    ->Arg(32)
+    ->Arg(64)
+    ->Arg(100)
+    ->Arg(512)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", smallest);
+
+void SixVoicesStereo48k(benchmark::State& state)
+{
+    runBlocks(state, 6, 48000.0, static_cast<int>(state.range(0)), Moving::nothing);
+}
+BENCHMARK(SixVoicesStereo48k)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", smallest);
 
 void SixVoicesStereo96kBlocksOf64(benchmark::State& state)
 {
@@ -133,9 +154,28 @@ BENCHMARK(SixVoicesStereo96kBlocksOf64)->Unit(benchmark::kMicrosecond)->ComputeS
 
 void FilterParameterMovingEveryBlock(benchmark::State& state)
 {
-    runBlocks(state, 4, 48000.0, 512, Moving::filterParameter);
+    runBlocks(state, 4, 48000.0, static_cast<int>(state.range(0)), Moving::filterParameter);
 }
-BENCHMARK(FilterParameterMovingEveryBlock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
+BENCHMARK(FilterParameterMovingEveryBlock)
+    ->Arg(64)
+    ->Arg(512)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", smallest);
+
+// Changes that cannot change the sound: a band's parameter while the equaliser or the band is off.
+void EqualizerOffBandMovingEveryBlock(benchmark::State& state)
+{
+    runBlocks(state, 4, 48000.0, 512, Moving::bandWhileEqualizerOff);
+}
+BENCHMARK(EqualizerOffBandMovingEveryBlock)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", smallest);
+
+void BandOffBandMovingEveryBlock(benchmark::State& state)
+{
+    runBlocks(state, 4, 48000.0, 512, Moving::bandWhileBandOff);
+}
+BENCHMARK(BandOffBandMovingEveryBlock)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", smallest);
 
 void VoiceParameterMovingEveryBlock(benchmark::State& state)
 {
