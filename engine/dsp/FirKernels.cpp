@@ -1,7 +1,13 @@
 #include "engine/dsp/FirKernels.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define CHORALIS_X86_DISPATCH 1
+#include <immintrin.h>
+#else
+#define CHORALIS_X86_DISPATCH 0
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
+#endif
 #endif
 
 namespace velk::audio::kernels
@@ -41,8 +47,11 @@ KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCo
     return KernelStatus::ok;
 }
 
-KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
-                                const float* const* bIm, int terms, float* re, float* im, int count)
+namespace
+{
+KernelStatus checkSumOfProducts(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, const float* re, const float* im,
+                                int count)
 {
     if (aRe == nullptr || aIm == nullptr || bRe == nullptr || bIm == nullptr || re == nullptr ||
         im == nullptr)
@@ -52,10 +61,47 @@ KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm
     for (int t = 0; t < terms; ++t)
         if (aRe[t] == nullptr || aIm[t] == nullptr || bRe[t] == nullptr || bIm[t] == nullptr)
             return KernelStatus::nullPointer;
+    return KernelStatus::ok;
+}
 
+/** Elements from..count-1, one at a time. */
+void sumOfProductsScalar(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                         const float* const* bIm, int terms, float* re, float* im, int from, int count)
+{
+    for (int i = from; i < count; ++i)
+    {
+        const auto product = [&](int t, float& productRe, float& productIm)
+        {
+            const float xr = aRe[t][i];
+            const float xi = aIm[t][i];
+            const float yr = bRe[t][i];
+            const float yi = bIm[t][i];
+            productRe = xr * yr - xi * yi;
+            productIm = xr * yi + xi * yr;
+        };
+        float sumRe;
+        float sumIm;
+        product(0, sumRe, sumIm);
+        for (int t = 1; t < terms; ++t)
+        {
+            float productRe;
+            float productIm;
+            product(t, productRe, productIm);
+            sumRe += productRe;
+            sumIm += productIm;
+        }
+        re[i] = sumRe;
+        im[i] = sumIm;
+    }
+}
+
+/** Eight elements at a time with SSE, the sums kept in registers over the terms; returns the
+    elements done. */
+int sumOfProductsSse(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                     const float* const* bIm, int terms, float* re, float* im, int count)
+{
     int i = 0;
 #if defined(__SSE__) || defined(_M_X64)
-    // Eight elements at a time, the sums kept in registers over the terms.
     const auto products = [&](int t, int at, __m128& productRe, __m128& productIm)
     {
         const __m128 xr = _mm_loadu_ps(aRe[t] + at);
@@ -91,33 +137,100 @@ KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm
         _mm_storeu_ps(re + i + 4, sumRe1);
         _mm_storeu_ps(im + i + 4, sumIm1);
     }
+#else
+    static_cast<void>(aRe);
+    static_cast<void>(aIm);
+    static_cast<void>(bRe);
+    static_cast<void>(bIm);
+    static_cast<void>(terms);
+    static_cast<void>(re);
+    static_cast<void>(im);
+    static_cast<void>(count);
 #endif
-    for (; i < count; ++i)
+    return i;
+}
+
+#if CHORALIS_X86_DISPATCH
+/** Sixteen elements at a time with AVX2 and fused multiply-adds; returns the elements done. */
+__attribute__((target("avx2,fma"))) int sumOfProductsAvx2(const float* const* aRe, const float* const* aIm,
+                                                          const float* const* bRe, const float* const* bIm,
+                                                          int terms, float* re, float* im, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16)
     {
-        const auto product = [&](int t, float& productRe, float& productIm)
+        __m256 sumRe[2];
+        __m256 sumIm[2];
+        for (int half = 0; half < 2; ++half)
         {
-            const float xr = aRe[t][i];
-            const float xi = aIm[t][i];
-            const float yr = bRe[t][i];
-            const float yi = bIm[t][i];
-            productRe = xr * yr - xi * yi;
-            productIm = xr * yi + xi * yr;
-        };
-        float sumRe;
-        float sumIm;
-        product(0, sumRe, sumIm);
-        for (int t = 1; t < terms; ++t)
-        {
-            float productRe;
-            float productIm;
-            product(t, productRe, productIm);
-            sumRe += productRe;
-            sumIm += productIm;
+            const int at = i + 8 * half;
+            const __m256 xr = _mm256_loadu_ps(aRe[0] + at);
+            const __m256 xi = _mm256_loadu_ps(aIm[0] + at);
+            const __m256 yr = _mm256_loadu_ps(bRe[0] + at);
+            const __m256 yi = _mm256_loadu_ps(bIm[0] + at);
+            sumRe[half] = _mm256_fnmadd_ps(xi, yi, _mm256_mul_ps(xr, yr));
+            sumIm[half] = _mm256_fmadd_ps(xi, yr, _mm256_mul_ps(xr, yi));
         }
-        re[i] = sumRe;
-        im[i] = sumIm;
+        for (int t = 1; t < terms; ++t)
+            for (int half = 0; half < 2; ++half)
+            {
+                const int at = i + 8 * half;
+                const __m256 xr = _mm256_loadu_ps(aRe[t] + at);
+                const __m256 xi = _mm256_loadu_ps(aIm[t] + at);
+                const __m256 yr = _mm256_loadu_ps(bRe[t] + at);
+                const __m256 yi = _mm256_loadu_ps(bIm[t] + at);
+                sumRe[half] = _mm256_fnmadd_ps(xi, yi, _mm256_fmadd_ps(xr, yr, sumRe[half]));
+                sumIm[half] = _mm256_fmadd_ps(xi, yr, _mm256_fmadd_ps(xr, yi, sumIm[half]));
+            }
+        for (int half = 0; half < 2; ++half)
+        {
+            _mm256_storeu_ps(re + i + 8 * half, sumRe[half]);
+            _mm256_storeu_ps(im + i + 8 * half, sumIm[half]);
+        }
     }
+    return i;
+}
+
+bool detectAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+}
+
+// Decided when the library loads, so that the audio thread never waits for a first use.
+const bool hasAvx2 = detectAvx2();
+#endif
+} // namespace
+
+KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, float* re, float* im, int count)
+{
+    if (const auto status = checkSumOfProducts(aRe, aIm, bRe, bIm, terms, re, im, count);
+        status != KernelStatus::ok)
+        return status;
+#if CHORALIS_X86_DISPATCH
+    if (hasAvx2)
+    {
+        const int done = sumOfProductsAvx2(aRe, aIm, bRe, bIm, terms, re, im, count);
+        sumOfProductsScalar(aRe, aIm, bRe, bIm, terms, re, im, done, count);
+        return KernelStatus::ok;
+    }
+#endif
+    return portable::sumOfProductsSplit(aRe, aIm, bRe, bIm, terms, re, im, count);
+}
+
+namespace portable
+{
+KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, float* re, float* im, int count)
+{
+    if (const auto status = checkSumOfProducts(aRe, aIm, bRe, bIm, terms, re, im, count);
+        status != KernelStatus::ok)
+        return status;
+    const int done = sumOfProductsSse(aRe, aIm, bRe, bIm, terms, re, im, count);
+    sumOfProductsScalar(aRe, aIm, bRe, bIm, terms, re, im, done, count);
     return KernelStatus::ok;
 }
+} // namespace portable
 
 } // namespace velk::audio::kernels

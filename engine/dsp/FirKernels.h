@@ -17,8 +17,18 @@ KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCo
 
 /** (re + i im) = sum over t < terms of (aRe[t] + i aIm[t]) × (bRe[t] + i bIm[t]), element by
     element, over split rows: the products of terms row pairs, summed in term order. The
-    destination rows must not overlap the sources. badCount when count or terms is 0 or less. */
+    destination rows must not overlap the sources. badCount when count or terms is 0 or less.
+    Runs AVX2 with fused multiply-adds where the processor has them (chosen when the library
+    loads), which rounds slightly differently. */
 KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
                                 const float* const* bIm, int terms, float* re, float* im, int count);
+
+/** The same kernels without the instruction sets chosen at run time, so that tests reach them on
+    any processor. */
+namespace portable
+{
+KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,
+                                const float* const* bIm, int terms, float* re, float* im, int count);
+} // namespace portable
 
 } // namespace velk::audio::kernels

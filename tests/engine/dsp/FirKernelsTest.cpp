@@ -51,34 +51,39 @@ TEST(FirKernels, SlidingDotProductMatchesADoublePrecisionSumAtEveryPosition)
 
 TEST(FirKernels, SumOfSplitProductsMatchesADoublePrecisionSumAtEveryElement)
 {
+    using Kernel = KernelStatus (*)(const float* const*, const float* const*, const float* const*,
+                                    const float* const*, int, float*, float*, int);
+    const Kernel kernelsToTest[] = {kernels::sumOfProductsSplit, kernels::portable::sumOfProductsSplit};
     std::mt19937 random(19);
-    for (const int terms : {1, 2, 5})
-        for (const int count : {1, 3, 8, 9, 33, 513})
-        {
-            SCOPED_TRACE(std::to_string(terms) + " terms, " + std::to_string(count) + " elements");
-            const auto rows = signaltest::randomRows(random, 4 * terms, count);
-            std::vector<const float*> pointers;
-            for (const auto& row : rows)
-                pointers.push_back(row.data());
-            const auto part = [&pointers, terms](int which) { return pointers.data() + which * terms; };
-            std::vector<float> re(static_cast<std::size_t>(count) + 1, 99.0f);
-            std::vector<float> im(static_cast<std::size_t>(count) + 1, 99.0f);
-            ASSERT_EQ(kernels::sumOfProductsSplit(part(0), part(1), part(2), part(3), terms, re.data(),
-                                                  im.data(), count),
-                      KernelStatus::ok);
-            for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+    for (const Kernel kernel : kernelsToTest)
+        for (const int terms : {1, 2, 5})
+            for (const int count : {1, 3, 8, 9, 16, 17, 33, 513})
             {
-                std::complex<double> sum;
-                const auto n = static_cast<std::size_t>(terms);
-                for (std::size_t t = 0; t < n; ++t)
-                    sum += std::complex<double>(rows[t][i], rows[n + t][i]) *
-                           std::complex<double>(rows[2 * n + t][i], rows[3 * n + t][i]);
-                ASSERT_NEAR(re[i], sum.real(), 1e-6 * terms) << i;
-                ASSERT_NEAR(im[i], sum.imag(), 1e-6 * terms) << i;
+                SCOPED_TRACE(std::to_string(terms) + " terms, " + std::to_string(count) + " elements" +
+                             (kernel == kernels::sumOfProductsSplit ? "" : ", portable"));
+                const auto rows = signaltest::randomRows(random, 4 * terms, count);
+                std::vector<const float*> pointers;
+                for (const auto& row : rows)
+                    pointers.push_back(row.data());
+                const auto part = [&pointers, terms](int which) { return pointers.data() + which * terms; };
+                std::vector<float> re(static_cast<std::size_t>(count) + 1, 99.0f);
+                std::vector<float> im(static_cast<std::size_t>(count) + 1, 99.0f);
+                ASSERT_EQ(kernels::sumOfProductsSplit(part(0), part(1), part(2), part(3), terms, re.data(),
+                                                      im.data(), count),
+                          KernelStatus::ok);
+                for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i)
+                {
+                    std::complex<double> sum;
+                    const auto n = static_cast<std::size_t>(terms);
+                    for (std::size_t t = 0; t < n; ++t)
+                        sum += std::complex<double>(rows[t][i], rows[n + t][i]) *
+                               std::complex<double>(rows[2 * n + t][i], rows[3 * n + t][i]);
+                    ASSERT_NEAR(re[i], sum.real(), 1e-6 * terms) << i;
+                    ASSERT_NEAR(im[i], sum.imag(), 1e-6 * terms) << i;
+                }
+                EXPECT_EQ(re.back(), 99.0f) << "wrote past the count";
+                EXPECT_EQ(im.back(), 99.0f) << "wrote past the count";
             }
-            EXPECT_EQ(re.back(), 99.0f) << "wrote past the count";
-            EXPECT_EQ(im.back(), 99.0f) << "wrote past the count";
-        }
 
     float row[4] = {};
     const float* rows[] = {row, nullptr};
@@ -88,6 +93,8 @@ TEST(FirKernels, SumOfSplitProductsMatchesADoublePrecisionSumAtEveryElement)
         << "a missing term row";
     EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 1, row, row, 0), KernelStatus::badCount);
     EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 0, row, row, 1), KernelStatus::badCount);
+    EXPECT_EQ(kernels::portable::sumOfProductsSplit(rows, rows, rows, rows, 2, row, row, 1),
+              KernelStatus::nullPointer);
 }
 
 } // namespace
