@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace velk::audio
 {
@@ -21,6 +26,73 @@ int historyLengthFor(double depthSeconds, double sampleRate)
 {
     return static_cast<int>(std::ceil(2.0 * depthSeconds * 2.0 * sampleRate)) +
            Chorus::Voice::interpolationTaps;
+}
+
+/** index[j] = 2 j + whole, fraction[j] = v - whole, with v = min (max (centre + modulation[j], 0),
+    highest) and whole = v truncated. */
+void splitReadOffsets(const float* modulation, float centre, float highest, int* index, float* fraction,
+                      int n)
+{
+    int j = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // The operand order of max and min keeps std::max (v, 0) and std::min (v, highest) exactly.
+    const __m128 low = _mm_setzero_ps();
+    const __m128 high = _mm_set1_ps(highest);
+    const __m128 middle = _mm_set1_ps(centre);
+    const __m128i step = _mm_set1_epi32(4 * Chorus::Voice::oversampling);
+    __m128i positions = _mm_setr_epi32(0, Chorus::Voice::oversampling, 2 * Chorus::Voice::oversampling,
+                                       3 * Chorus::Voice::oversampling);
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 v = _mm_min_ps(high, _mm_max_ps(low, _mm_add_ps(middle, _mm_loadu_ps(modulation + j))));
+        const __m128i whole = _mm_cvttps_epi32(v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(index + j), _mm_add_epi32(positions, whole));
+        _mm_storeu_ps(fraction + j, _mm_sub_ps(v, _mm_cvtepi32_ps(whole)));
+        positions = _mm_add_epi32(positions, step);
+    }
+#endif
+    for (; j < n; ++j)
+    {
+        const float v = std::min(std::max(centre + modulation[j], 0.0f), highest);
+        const int whole = static_cast<int>(v);
+        index[j] = Chorus::Voice::oversampling * j + whole;
+        fraction[j] = v - static_cast<float>(whole);
+    }
+}
+
+/** y[j] (+)= w0 + f (w1 - w0) with w0 = row[index[j]], w1 = the sample after it, f = fraction[j]:
+    the linear interpolation between oversampled points. */
+void readInterpolated(const float* row, const int* index, const float* fraction, float* y, int n,
+                      bool accumulate)
+{
+    int j = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Each point and its neighbour come in with one 8-byte load; the arithmetic is the loop's
+    // below, in the same order.
+    const auto pointPair = [row](int i)
+    {
+        double pair;
+        std::memcpy(&pair, row + i, sizeof(pair));
+        return _mm_castpd_ps(_mm_set_sd(pair));
+    };
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 first = _mm_unpacklo_ps(pointPair(index[j]), pointPair(index[j + 1]));
+        const __m128 second = _mm_unpacklo_ps(pointPair(index[j + 2]), pointPair(index[j + 3]));
+        const __m128 w0 = _mm_movelh_ps(first, second);
+        const __m128 w1 = _mm_movehl_ps(second, first);
+        __m128 value = _mm_add_ps(w0, _mm_mul_ps(_mm_loadu_ps(fraction + j), _mm_sub_ps(w1, w0)));
+        if (accumulate)
+            value = _mm_add_ps(_mm_loadu_ps(y + j), value);
+        _mm_storeu_ps(y + j, value);
+    }
+#endif
+    for (; j < n; ++j)
+    {
+        const int i = index[j];
+        const float value = row[i] + fraction[j] * (row[i + 1] - row[i]);
+        y[j] = accumulate ? y[j] + value : value;
+    }
 }
 
 std::array<float, Chorus::Voice::interpolationTaps> designInterpolationTaps()
@@ -216,47 +288,11 @@ void Chorus::Voice::readModulated(int n, Signal& output, bool accumulate)
 
     // The read offset v = D + modulation, limited to [0, 2D], split into whole and fractional
     // oversampled samples, so that the fraction keeps its precision for any block length.
-    const float* modulation = offsets.getReadPointer(0);
-    const float highest = 2.0f * centre;
-    int* index = readIndex.data();
-    float* fraction = readFraction.data();
-    for (int j = 0; j < n; ++j)
-    {
-        const float v = std::min(std::max(centre + modulation[j], 0.0f), highest);
-        const int whole = static_cast<int>(v);
-        index[j] = oversampling * j + whole;
-        fraction[j] = v - static_cast<float>(whole);
-    }
-
-    // Two channels at a time share the positions; w0 + f (w1 - w0) is the linear interpolation.
-    int channel = 0;
-    for (; channel + 2 <= channels; channel += 2)
-    {
-        const float* a = window.getReadPointer(channel) + writePosition - historyLength;
-        const float* b = window.getReadPointer(channel + 1) + writePosition - historyLength;
-        float* ya = output.getWritePointer(channel);
-        float* yb = output.getWritePointer(channel + 1);
-        for (int j = 0; j < n; ++j)
-        {
-            const int i = index[j];
-            const float f = fraction[j];
-            const float va = a[i] + f * (a[i + 1] - a[i]);
-            const float vb = b[i] + f * (b[i + 1] - b[i]);
-            ya[j] = accumulate ? ya[j] + va : va;
-            yb[j] = accumulate ? yb[j] + vb : vb;
-        }
-    }
-    for (; channel < channels; ++channel)
-    {
-        const float* a = window.getReadPointer(channel) + writePosition - historyLength;
-        float* ya = output.getWritePointer(channel);
-        for (int j = 0; j < n; ++j)
-        {
-            const int i = index[j];
-            const float va = a[i] + fraction[j] * (a[i + 1] - a[i]);
-            ya[j] = accumulate ? ya[j] + va : va;
-        }
-    }
+    splitReadOffsets(offsets.getReadPointer(0), centre, 2.0f * centre, readIndex.data(), readFraction.data(),
+                     n);
+    for (int channel = 0; channel < channels; ++channel)
+        readInterpolated(window.getReadPointer(channel) + writePosition - historyLength, readIndex.data(),
+                         readFraction.data(), output.getWritePointer(channel), n, accumulate);
 }
 
 void Chorus::Voice::takeSnapshot(int blockSize)
