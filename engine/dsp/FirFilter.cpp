@@ -8,6 +8,7 @@
 #include "engine/dsp/SignalKernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@ namespace
 {
 constexpr int largestPartition = 1 << 29;
 constexpr int initialHistory = 4096;
+constexpr std::size_t keptStages = 4;
 
 bool isPowerOfTwo(int n) noexcept
 {
@@ -37,12 +39,39 @@ int divideRoundingUp(int a, int b) noexcept
     return (a + b - 1) / b;
 }
 
-/** The taps the head covers at least: up to the tail, or the whole response without one. */
-int getHeadLength(int responseLength) noexcept
+bool isPlanned(int64_t partitionSize) noexcept
 {
-    const int tail = FirFilter::getTailStart(responseLength);
-    return tail > 0 ? tail : responseLength;
+    return partitionSize <= largestPartition &&
+           kernels::findRealFftPlan(static_cast<int>(2 * partitionSize)) != nullptr;
 }
+
+/** Estimated instructions per sample of a stage, from measurements of the kernels: a pair transform
+    of N points with its packing about 1.8 N log2 N + 500, a complex product about 3. */
+class CostEstimate
+{
+public:
+    CostEstimate(int outputs, int channels)
+        : rows(outputs * channels)
+        , transforms((channels + 1) / 2 + (rows + 1) / 2)
+    {
+    }
+
+    /** A stage of partitions of size taps that runs a frame every frameLength samples. */
+    double stage(int size, int partitions, int frameLength) const
+    {
+        const double points = 2.0 * size;
+        const double transform = 1.8 * points * std::log2(points) + 500.0;
+        const double products = static_cast<double>(rows) * partitions * (size + 1) * 3.0;
+        return (transforms * transform + products) / frameLength;
+    }
+
+    /** A direct head of taps taps. */
+    double direct(int taps) const { return static_cast<double>(rows) * taps * 4.0; }
+
+private:
+    int rows;
+    int transforms;
+};
 
 /** True when both responses hold the same samples. */
 bool sameSamples(const Signal& a, const Signal& b)
@@ -62,84 +91,121 @@ bool sameSamples(const Signal& a, const Signal& b)
 FirFilter::FirFilter()
     : history(initialHistory)
 {
+    stages.reserve(keptStages + 1);
+    lastUsed.reserve(2);
 }
 
 FirFilter::~FirFilter() = default;
 
-int FirFilter::getTailStart(int length) noexcept
+FirFilter::Layout FirFilter::chooseLayout(int blockSize, int length, int outputs, int channelCount)
 {
-    return length > tailStart ? tailStart : 0;
-}
+    const CostEstimate cost(outputs, channelCount);
+    Layout best;
+    double bestCost = 0.0;
+    const auto consider = [&](const Layout& candidate, double candidateCost)
+    {
+        if (best.headPartitions == 0 || candidateCost < bestCost)
+        {
+            best = candidate;
+            bestCost = candidateCost;
+        }
+    };
+    // The ahead stage of size q from the head's end, when the head leaves taps.
+    const auto withAhead = [&](Layout candidate, double headCost, int aheadSize)
+    {
+        if (candidate.headTaps < length)
+        {
+            candidate.aheadSize = aheadSize;
+            candidate.aheadPartitions = divideRoundingUp(length - candidate.headTaps, aheadSize);
+            headCost += cost.stage(aheadSize, candidate.aheadPartitions, aheadSize);
+        }
+        consider(candidate, headCost);
+    };
 
-int FirFilter::getBlockPartitionSize() const noexcept
-{
-    return head ? head->getSize() : -1;
-}
+    if (isPowerOfTwo(blockSize) && blockSize >= smallestPartition && isPlanned(blockSize))
+    {
+        // The blocks are the frames: over the whole response, or up to an ahead stage of larger
+        // partitions (which must start at least their size in).
+        Layout candidate;
+        candidate.headSize = blockSize;
+        candidate.headPartitions = divideRoundingUp(length, blockSize);
+        candidate.headTaps = candidate.headPartitions * blockSize;
+        consider(candidate, cost.stage(blockSize, candidate.headPartitions, blockSize));
+        for (int64_t size = 2 * static_cast<int64_t>(blockSize); size < length && isPlanned(size); size *= 2)
+        {
+            candidate.headPartitions = static_cast<int>(size / blockSize);
+            candidate.headTaps = static_cast<int>(size);
+            withAhead(candidate, cost.stage(blockSize, candidate.headPartitions, blockSize),
+                      static_cast<int>(size));
+        }
+        return best;
+    }
 
-int FirFilter::getHeadPartitions() const noexcept
-{
-    return head ? head->getPartitions() : 0;
-}
+    const int64_t frame = std::max<int64_t>(smallestPartition, nextPowerOfTwo(blockSize));
+    if (blockSize >= shortestTransformedBlock && isPlanned(frame))
+    {
+        // One partition transformed anew for every block; the rest in partitions of at most its
+        // size.
+        Layout candidate;
+        candidate.headSize = static_cast<int>(frame);
+        candidate.headPartitions = 1;
+        candidate.headTaps = candidate.headSize;
+        const double headCost = cost.stage(candidate.headSize, 1, blockSize);
+        if (candidate.headTaps >= length)
+            consider(candidate, headCost);
+        for (int size = candidate.headSize; size >= smallestPartition && candidate.headTaps < length;
+             size /= 2)
+            if (isPlanned(size))
+                withAhead(candidate, headCost, size);
+        if (best.headPartitions > 0)
+            return best;
+    }
 
-int FirFilter::getTailPartitions() const noexcept
-{
-    return tail ? tail->getPartitions() : 0;
-}
-
-int FirFilter::getTailFirstPartition() const noexcept
-{
-    return tail ? tail->getFirstPartition() : 0;
+    best.headTaps = std::min(length, directTaps);
+    if (best.headTaps < length)
+    {
+        best.aheadSize = directTaps;
+        best.aheadPartitions = divideRoundingUp(length - best.headTaps, directTaps);
+    }
+    return best;
 }
 
 void FirFilter::planTransforms(int maximumBlockSize, int length)
 {
-    // Head stages: partitions of every power-of-two block size up to the largest, and the one
-    // transform that covers a block of another size and the head; the tail's partitions.
+    // Head partitions of every power-of-two block size up to the largest, the covering partition
+    // of other sizes, and ahead stages up to the response's length.
     const auto largest = std::min<int64_t>(
-        std::max(nextPowerOfTwo(std::max(maximumBlockSize, 1)), nextPowerOfTwo(getHeadLength(length))),
+        std::max(nextPowerOfTwo(std::max(maximumBlockSize, 1)), nextPowerOfTwo(std::max(length, 1))),
         largestPartition);
     const kernels::RealFftPlan* plan = nullptr;
     for (int64_t size = smallestPartition; size <= largest; size *= 2)
         throwIfError(kernels::planRealFft(static_cast<int>(2 * size), plan));
-    if (getTailStart(length) > 0)
-        throwIfError(kernels::planRealFft(2 * tailStart, plan));
+    throwIfError(kernels::planRealFft(2 * directTaps, plan));
 }
 
 void FirFilter::prepare(int maximumBlockSize)
 {
-    lastBlockSize = -1; // the next block chooses its head again
+    lastBlockSize = -1; // the next block chooses its layout again
     planTransforms(maximumBlockSize, responseLength);
     if (maximumBlockSize > 0)
     {
         reservedBlockSize = std::max(reservedBlockSize, maximumBlockSize);
-        if (tail)
-            tail->reserve(reservedBlockSize);
+        for (auto& stage : stages)
+            stage->reserve(reservedBlockSize);
         growHistory(maximumBlockSize);
     }
-}
-
-FirFilter::StagePointer FirFilter::makeStage(bool ahead, int size, int offset, int partitions)
-{
-    const kernels::RealFftPlan* plan = kernels::findRealFftPlan(2 * size);
-    if (plan == nullptr)
-        throw std::logic_error("FirFilter: a stage's transform is not planned");
-    auto stage =
-        std::allocate_shared<Stage>(PoolAllocator<Stage>(), ahead ? Stage::Kind::ahead : Stage::Kind::block,
-                                    numOutputs, channels, size, offset, partitions, plan);
-    stage->load(responses, nullptr);
-    stage->loadedVersion = responsesVersion;
-    return stage;
 }
 
 void FirFilter::restart()
 {
     history.clear();
-    head.reset();
-    spareHead.reset();
-    tail.reset();
-    lastHead = nullptr;
+    stages.clear();
+    head = nullptr;
+    ahead = nullptr;
+    lastUsed.clear();
     lastBlockSize = -1;
-    directTaps.clear();
+    layout = Layout();
+    directResponses.clear();
     responseLength = 0;
 }
 
@@ -171,97 +237,102 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         return;
     }
 
-    // Outputs whose taps change; a change of length moves every partition.
-    lengthChanged = restarting || length != responseLength;
-    auto& changed = changedOutputs;
-    changed.assign(static_cast<std::size_t>(count), false);
+    // Outputs whose taps change; a change of length moves every partition. The flags describe the
+    // step from the previous version to this one, for the stages that load only what changed.
+    const bool newLength = restarting || length != responseLength;
+    comparedOutputs.assign(static_cast<std::size_t>(count), false);
     bool anyChanged = false;
-    for (std::size_t output = 0; output < changed.size(); ++output)
+    for (std::size_t output = 0; output < comparedOutputs.size(); ++output)
     {
-        changed[output] = lengthChanged || !sameSamples(newResponses[output], responses[output]);
-        anyChanged = anyChanged || changed[output];
+        comparedOutputs[output] = newLength || !sameSamples(newResponses[output], responses[output]);
+        anyChanged = anyChanged || comparedOutputs[output];
     }
     responses = newResponses;
     if (!anyChanged)
         return;
+    std::swap(changedOutputs, comparedOutputs);
+    const auto& changed = changedOutputs;
+    lengthChanged = newLength;
     responseLength = length;
     ++responsesVersion;
 
     // The direct head's taps, reversed for the sliding dot products.
-    const int direct = getHeadLength(length);
-    directTaps.resize(static_cast<std::size_t>(count));
+    const int taps = std::min(length, directTaps);
+    directResponses.resize(static_cast<std::size_t>(count));
     for (std::size_t output = 0; output < changed.size(); ++output)
     {
         if (!changed[output])
             continue;
-        directTaps[output] = Signal(channels, direct);
+        directResponses[output] = Signal(channels, taps);
         for (int channel = 0; channel < channels; ++channel)
             throwIfError(kernels::reverse(responses[output].getReadPointer(channel),
-                                          directTaps[output].getWritePointer(channel), direct));
+                                          directResponses[output].getWritePointer(channel), taps));
     }
 
-    // The tail keeps its object while its partitions stay; its queued output is dropped, so that
-    // the next block computes it with the new coefficients.
-    const int tailPartitions = getTailStart(length) > 0 ? divideRoundingUp(length - tailStart, tailStart) : 0;
-    if (tailPartitions == 0)
+    // The stages in use take the new coefficients now (the ahead stage computes its queued output
+    // anew; the kept input spectra stay valid), the others when they are used again; a new length
+    // chooses the layout anew.
+    if (lengthChanged)
     {
-        tail.reset();
-    }
-    else if (!tail || tail->getPartitions() != tailPartitions)
-    {
+        stages.clear();
+        head = nullptr;
+        ahead = nullptr;
+        lastUsed.clear();
         const kernels::RealFftPlan* plan = nullptr;
-        throwIfError(kernels::planRealFft(2 * tailStart, plan));
-        tail = makeStage(true, tailStart, tailStart, tailPartitions);
-        tail->reserve(reservedBlockSize);
+        throwIfError(kernels::planRealFft(2 * directTaps, plan));
     }
-    else
-    {
-        refresh(*tail);
-        tail->clear();
-    }
-
-    // The head is chosen again at the next block: the length decides its partitions.
-    if (head && !lengthChanged)
+    if (head != nullptr)
         refresh(*head);
+    if (ahead != nullptr)
+    {
+        refresh(*ahead);
+        ahead->clear();
+    }
     lastBlockSize = -1;
-    growHistoryTo(static_cast<int64_t>(length) + 2 * tailStart + history.getLargestBlock());
+    growHistoryTo(static_cast<int64_t>(length) + 2 * directTaps + history.getLargestBlock());
 }
 
 void FirFilter::refresh(Stage& stage)
 {
     if (stage.loadedVersion == responsesVersion)
         return;
-    const bool onlyChanged = stage.loadedVersion + 1 == responsesVersion && !lengthChanged;
+    // Version 0 is a stage never loaded.
+    const bool onlyChanged =
+        stage.loadedVersion != 0 && stage.loadedVersion + 1 == responsesVersion && !lengthChanged;
     stage.load(responses, onlyChanged ? &changedOutputs : nullptr);
     stage.loadedVersion = responsesVersion;
 }
 
-FirFilter::HeadChoice FirFilter::chooseHead(int blockSize) const
+FirFilter::Stage* FirFilter::useStage(bool isAhead, int size, int offset, int partitions)
 {
-    const int headLength = getHeadLength(responseLength);
-    HeadChoice choice;
-    if (isPowerOfTwo(blockSize) && blockSize >= smallestPartition && blockSize <= largestPartition &&
-        kernels::findRealFftPlan(2 * blockSize) != nullptr)
+    const auto kind = isAhead ? Stage::Kind::ahead : Stage::Kind::block;
+    auto found = std::find_if(stages.begin(), stages.end(),
+                              [&](const StagePointer& stage)
+                              {
+                                  return stage->getKind() == kind && stage->getSize() == size &&
+                                         stage->getOffset() == offset && stage->getPartitions() == partitions;
+                              });
+    if (found == stages.end())
     {
-        // The blocks are the frames; from the tail's start on the partitions take the whole response.
-        const int cover = blockSize < headLength ? headLength : responseLength;
-        choice.size = blockSize;
-        choice.partitions = divideRoundingUp(cover, blockSize);
-        choice.covered = choice.partitions * blockSize;
-        return choice;
+        const kernels::RealFftPlan* plan = kernels::findRealFftPlan(2 * size);
+        if (plan == nullptr)
+            throw std::logic_error("FirFilter: a stage's transform is not planned");
+        auto stage = std::allocate_shared<Stage>(PoolAllocator<Stage>(), kind, numOutputs, channels, size,
+                                                 offset, partitions, plan);
+        stage->reserve(reservedBlockSize);
+        stages.insert(stages.begin(), std::move(stage));
+        if (stages.size() > keptStages)
+            stages.pop_back();
+        found = stages.begin();
     }
-    const int64_t frame = std::max<int64_t>(
-        {smallestPartition, nextPowerOfTwo(blockSize), nextPowerOfTwo(std::max(headLength, 1))});
-    if (blockSize >= shortestTransformedBlock && frame <= largestPartition &&
-        kernels::findRealFftPlan(static_cast<int>(2 * frame)) != nullptr)
+    else
     {
-        choice.size = static_cast<int>(frame);
-        choice.partitions = 1;
-        choice.covered = choice.size;
-        return choice;
+        std::rotate(stages.begin(), found, found + 1); // most recently used first
+        found = stages.begin();
     }
-    choice.covered = headLength;
-    return choice;
+    Stage& stage = **found;
+    refresh(stage);
+    return &stage;
 }
 
 void FirFilter::setBlockSize(int blockSize)
@@ -270,43 +341,18 @@ void FirFilter::setBlockSize(int blockSize)
         return;
     lastBlockSize = blockSize;
 
-    const HeadChoice choice = chooseHead(blockSize);
-    const auto matches = [&choice](const StagePointer& stage)
-    { return stage && stage->getSize() == choice.size && stage->getPartitions() == choice.partitions; };
-    if (choice.size < 0)
-    {
-        if (head)
-            spareHead = std::move(head);
-    }
-    else if (!matches(head))
-    {
-        if (matches(spareHead))
-            std::swap(head, spareHead);
-        else
-        {
-            if (head)
-                spareHead = std::move(head);
-            head = makeStage(false, choice.size, 0, choice.partitions);
-        }
-    }
-    if (head)
-        refresh(*head);
-
-    if (tail)
-    {
-        const int first =
-            std::clamp(divideRoundingUp(choice.covered - tailStart, tailStart), 0, tail->getPartitions());
-        tail->setFirstPartition(first);
-    }
+    layout = chooseLayout(blockSize, responseLength, numOutputs, channels);
+    head = layout.headSize > 0 ? useStage(false, layout.headSize, 0, layout.headPartitions) : nullptr;
+    ahead = layout.aheadSize > 0 ? useStage(true, layout.aheadSize, layout.headTaps, layout.aheadPartitions)
+                                 : nullptr;
 }
 
 void FirFilter::growHistory(int blockSize)
 {
-    int64_t reach = static_cast<int64_t>(getHeadLength(responseLength)) + blockSize;
-    if (head)
-        reach = std::max<int64_t>(reach, head->getHistoryReach(blockSize));
-    if (tail)
-        reach = std::max<int64_t>(reach, tail->getHistoryReach(blockSize));
+    int64_t reach = static_cast<int64_t>(directTaps) + blockSize;
+    for (const Stage* stage : {head, ahead})
+        if (stage != nullptr)
+            reach = std::max<int64_t>(reach, stage->getHistoryReach(blockSize));
     if (history.getSize() < reach + blockSize)
         growHistoryTo(reach + blockSize + history.getLargestBlock());
 }
@@ -354,26 +400,25 @@ void FirFilter::process(const Signal& input, std::vector<Signal>& outputs)
     growHistory(blockSize);
     history.write(input);
 
-    if (head)
-    {
-        // A stage that missed blocks has no frames of them: it starts from the history.
-        if (head.get() != lastHead)
-            head->clear();
-        head->writeBlock(history, blockSize, outputs);
-    }
-    else
-    {
-        convolveDirect(blockSize, outputs);
-    }
-    lastHead = head.get();
+    // A stage that missed blocks has no frames of them: it starts from the history.
+    for (Stage* stage : {head, ahead})
+        if (stage != nullptr && std::find(lastUsed.begin(), lastUsed.end(), stage) == lastUsed.end())
+            stage->clear();
+    lastUsed.clear();
+    lastUsed.push_back(head);
+    lastUsed.push_back(ahead);
 
-    if (tail && tail->getFirstPartition() < tail->getPartitions())
-        tail->addAhead(history, blockSize, outputs);
+    if (head != nullptr)
+        head->writeBlock(history, blockSize, outputs);
+    else
+        convolveDirect(blockSize, outputs);
+    if (ahead != nullptr)
+        ahead->addAhead(history, blockSize, outputs);
 }
 
 void FirFilter::convolveDirect(int blockSize, std::vector<Signal>& outputs)
 {
-    const int taps = getHeadLength(responseLength);
+    const int taps = layout.headTaps;
     const int span = taps - 1 + blockSize;
     window.setSize(1, span);
     float* windowRow = window.getWritePointer(0);
@@ -389,7 +434,7 @@ void FirFilter::convolveDirect(int blockSize, std::vector<Signal>& outputs)
         copySamples(row, windowRow + first, span - first);
         for (int output = 0; output < numOutputs; ++output)
             throwIfError(kernels::slidingDotProduct(
-                windowRow, directTaps[static_cast<std::size_t>(output)].getReadPointer(channel), taps,
+                windowRow, directResponses[static_cast<std::size_t>(output)].getReadPointer(channel), taps,
                 outputs[static_cast<std::size_t>(output)].getWritePointer(channel), blockSize));
     }
 }
@@ -397,9 +442,8 @@ void FirFilter::convolveDirect(int blockSize, std::vector<Signal>& outputs)
 void FirFilter::reset()
 {
     history.silence();
-    for (auto* stage : {head.get(), spareHead.get(), tail.get()})
-        if (stage != nullptr)
-            stage->clear();
+    for (auto& stage : stages)
+        stage->clear();
 }
 
 void FirFilter::resetWithHistory(const Signal& block)

@@ -14,23 +14,24 @@ namespace velk::audio
     output k of a block is, channel by channel, the linear convolution of the whole input stream
     with response k (input channel c with channel c of the response).
 
-    Responses longer than tailStart (256) taps leave taps tailStart.. to the tail: a stage of
-    partitions of tailStart taps whose frames are computed from older input as they fall due and
-    queued. The head, taps 0..tailStart-1 (or all taps of a shorter response), follows the block
-    size n: a power of two of at least 32 runs partitions of n taps whose frames are the blocks
-    themselves, the older partitions' spectra being the previous blocks' (for n above tailStart
-    these partitions cover the whole response and the tail rests); other sizes from 8 on run one
-    transform per block of the smallest power of two that covers the block and the head; shorter
-    blocks, or sizes whose transform is not planned, convolve the head directly. Each stage keeps
-    its input spectra and sums its partitions' products before one inverse transform (see
-    FirFilter::Stage).
+    The responses are cut into uniform partitions, in at most two stages whose layout follows the
+    block size n (chooseLayout, by a cost estimate). The head stage covers the first taps with
+    frames that end with each block: for n a power of two of at least 32, partitions of n taps
+    whose frames are the blocks themselves, the older partitions' spectra being the previous
+    blocks'; for other sizes from 8 on, one partition of the smallest power of two that covers
+    the block, transformed anew for every block. An ahead stage takes the rest with larger
+    partitions whose frames it computes from older input as they fall due and queues. Each stage
+    keeps its input spectra and sums its partitions' products before one inverse transform per
+    two output rows (see FirFilter::Stage). Blocks shorter than 8 samples, or sizes whose
+    transform is not planned, convolve the first taps directly.
 
     Audio thread: with the block size and the responses unchanged, process allocates nothing,
-    takes no lock and never plans an FFT. A new block size may build a head stage (pool rows, one
-    forward transform per partition and two response channels; the last one is kept for when its
-    size returns) and may grow the history and the tail's queue (pool). setImpulseResponses plans
-    the tail's transform when it has no plan yet, so load responses of a new length during
-    preparation (or plan them with planTransforms). Not thread-safe. */
+    takes no lock and never plans an FFT. A new block size may build stages (pool rows, one
+    forward transform per partition and two response channels; the last few built are kept for
+    when their size returns) and may grow the history and the queue (pool).
+    setImpulseResponses plans the direct fallback's transform when it has no plan yet, so load
+    responses of a new length during preparation (or plan them with planTransforms). Not
+    thread-safe. */
 class FirFilter
 {
 public:
@@ -85,61 +86,65 @@ public:
         as already-processed input: the next block continues the stream [history, input]. */
     void resetWithHistory(const Signal& history);
 
-    /** The first tap of the tail for responses of that length: tailStart for longer responses,
-        0 (no tail) for responses of up to tailStart taps. */
-    static int getTailStart(int responseLength) noexcept;
+    /** The stages for a block size and response length: partition sizes (-1 for a direct head,
+        0 for no ahead stage) and counts. */
+    struct Layout
+    {
+        int headSize = -1;
+        int headPartitions = 0;
+        int headTaps = 0; // the taps the head covers; the ahead stage starts there
+        int aheadSize = 0;
+        int aheadPartitions = 0;
+    };
+
+    /** The layout of the least estimated cost per sample for blocks of blockSize, among those
+        whose transforms are planned, for outputs x channels rows of responseLength taps. */
+    static Layout chooseLayout(int blockSize, int responseLength, int outputs, int channels);
 
     int getNumOutputs() const noexcept { return numOutputs; }
     int getNumChannels() const noexcept { return channels; }
     int getResponseLength() const noexcept { return responseLength; }
-    /** The partition size of the head stage in use, -1 when the head is convolved directly. */
-    int getBlockPartitionSize() const noexcept;
-    /** The head stage's partitions (0 with a direct head). */
-    int getHeadPartitions() const noexcept;
-    /** The tail's partitions (0 without a tail) and the first of them in use (all of them when
-        the head covers the whole response). */
-    int getTailPartitions() const noexcept;
-    int getTailFirstPartition() const noexcept;
+    /** The layout of the last block. */
+    const Layout& getLayout() const noexcept { return layout; }
+    /** The head stage's partition size, -1 while the head is convolved directly. */
+    int getBlockPartitionSize() const noexcept { return layout.headSize; }
 
-    static constexpr int tailStart = 256;
     static constexpr int smallestPartition = 32;
     static constexpr int shortestTransformedBlock = 8;
+    /** The taps a direct head covers at most, and the partitions of the ahead stage after it. */
+    static constexpr int directTaps = 128;
 
 private:
     using StagePointer = std::shared_ptr<Stage>;
 
-    struct HeadChoice
-    {
-        int size = -1;      // partition size; -1: direct
-        int partitions = 0; // partitions of the stage
-        int covered = 0;    // taps the head covers
-    };
-
     void restart();
-    HeadChoice chooseHead(int blockSize) const;
     void setBlockSize(int blockSize);
+    /** The cached stage of that shape, built (and loaded) when missing; it is cleared when the
+        previous block did not use it. */
+    Stage* useStage(bool ahead, int size, int offset, int partitions);
     void refresh(Stage& stage);
     void growHistory(int blockSize);
     void growHistoryTo(int64_t size);
     void convolveDirect(int blockSize, std::vector<Signal>& outputs);
-    StagePointer makeStage(bool ahead, int size, int offset, int partitions);
 
     SignalRing history;
     std::vector<Signal> responses;
-    StagePointer head;      // null while the head is convolved directly
-    StagePointer spareHead; // the previous head stage, for when its block size returns
-    StagePointer tail;
-    const Stage* lastHead = nullptr; // the head stage of the previous block
+    std::vector<StagePointer> stages; // the stages built, most recently used first
+    Stage* head = nullptr;            // null while the head is convolved directly
+    Stage* ahead = nullptr;
+    std::vector<const Stage*> lastUsed; // the stages of the previous block
     std::vector<Signal> scratchOutputs;
+    Layout layout;
     int channels = 0;
     int numOutputs = 0;
     int responseLength = 0;
     int lastBlockSize = -1;
     int reservedBlockSize = 0;
     uint64_t responsesVersion = 0;
-    std::vector<Signal> directTaps; // per output: the head's taps reversed, for the direct head
+    std::vector<Signal> directResponses; // per output: the direct head's taps reversed
     Signal window;
-    std::vector<bool> changedOutputs;
+    std::vector<bool> changedOutputs; // what the last new version changed
+    std::vector<bool> comparedOutputs;
     bool lengthChanged = false;
 };
 

@@ -86,13 +86,6 @@ void FirFilter::Stage::clear() noexcept
     queued = 0;
 }
 
-void FirFilter::Stage::setFirstPartition(int first) noexcept
-{
-    if (first != firstPartition)
-        clear();
-    firstPartition = first;
-}
-
 void FirFilter::Stage::reserve(int blockSize)
 {
     if (kind != Kind::ahead)
@@ -194,7 +187,7 @@ void FirFilter::Stage::pointAtFrames()
 void FirFilter::Stage::convolveRows(int row)
 {
     const int rows = getRows();
-    const int terms = partitions - firstPartition;
+    const int terms = partitions;
     for (int which = 0; which < 2; ++which)
     {
         float* re = accumulator.getWritePointer(2 * which);
@@ -206,8 +199,8 @@ void FirFilter::Stage::convolveRows(int row)
             zeroSamples(im, bins);
             continue;
         }
-        const auto frames = static_cast<std::size_t>((r % channels) * 2 * partitions + firstPartition);
-        const auto taps = static_cast<std::size_t>(r * 2 * partitions + firstPartition);
+        const auto frames = static_cast<std::size_t>((r % channels) * 2 * partitions);
+        const auto taps = static_cast<std::size_t>(r * 2 * partitions);
         const auto imaginary = static_cast<std::size_t>(partitions);
         throwIfError(kernels::sumOfProductsSplit(&frameRows[frames], &frameRows[frames + imaginary],
                                                  &responseRows[taps], &responseRows[taps + imaginary], terms,

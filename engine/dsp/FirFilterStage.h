@@ -53,13 +53,9 @@ public:
         the newest samples of the history. */
     void writeBlock(const SignalRing& history, int blockSize, std::vector<Signal>& outputs);
 
-    /** Ahead stage: adds the contribution of partitions getFirstPartition()..K-1 to a block of
-        blockSize samples, the newest of the history. */
+    /** Ahead stage: adds its taps' contribution to a block of blockSize samples, the newest of the
+        history. */
     void addAhead(const SignalRing& history, int blockSize, std::vector<Signal>& outputs);
-
-    /** Leaves partitions before first out (an ahead stage whose first taps another stage covers);
-        a change clears the stage. */
-    void setFirstPartition(int first) noexcept;
 
     /** Room in the queue for blocks of up to blockSize samples (pool). */
     void reserve(int blockSize);
@@ -68,13 +64,12 @@ public:
     int getSize() const noexcept { return size; }
     int getOffset() const noexcept { return offset; }
     int getPartitions() const noexcept { return partitions; }
-    int getFirstPartition() const noexcept { return firstPartition; }
     /** The taps after the last one the stage covers. */
     int getEnd() const noexcept { return offset + partitions * size; }
     /** The largest age (samples before the newest) of the history a block of blockSize reads. */
     int getHistoryReach(int blockSize) const noexcept;
 
-    /** Which responses the spectra were loaded from (set by the owner). */
+    /** Which responses the spectra were loaded from (set by the owner; 0 before the first load). */
     uint64_t loadedVersion = 0;
 
 private:
@@ -103,7 +98,6 @@ private:
     int offset;
     int partitions;
     int bins;
-    int firstPartition = 0;
     const kernels::RealFftPlan* plan;
 
     Signal spectra;     // rows x partitions x (re, im), bins each, scaled by 1 / (2 p)

@@ -173,50 +173,48 @@ TEST(FirFilter, MatchesDirectConvolutionWithoutLatencyForEveryLengthAndBlockPatt
         }
 }
 
-TEST(FirFilter, HeadFollowsTheBlockSizeAndTheTailTakesWhatTheHeadLeaves)
+TEST(FirFilter, LayoutFollowsTheBlockSizeAndTheResponseLength)
 {
     struct Case
     {
         int blockSize;
         int length;
-        int headSize; // -1: direct
-        int headPartitions;
-        int tailPartitions;
-        int tailFirst;
+        FirFilter::Layout expected;
     };
     const Case cases[] = {
-        // Power-of-two blocks are the frames of their partitions, up to the tail or over it all.
-        {32, 719, 32, 8, 2, 0},
-        {64, 719, 64, 4, 2, 0},
-        {128, 719, 128, 2, 2, 0},
-        {256, 719, 256, 3, 2, 2},
-        {512, 719, 512, 2, 2, 2},
-        {1024, 719, 1024, 1, 2, 2},
-        {4096, 1439, 4096, 1, 5, 5},
-        {64, 1439, 64, 4, 5, 0},
-        // Other sizes: one transform that covers block and head; very short blocks: direct.
-        {100, 719, 256, 1, 2, 0},
-        {127, 719, 256, 1, 2, 0},
-        {384, 719, 512, 1, 2, 1},
-        {4, 719, -1, 0, 2, 0},
-        // Short responses have no tail.
-        {512, 15, 512, 1, 0, 0},
-        {100, 15, 128, 1, 0, 0},
-        {64, 256, 64, 4, 0, 0},
-        {64, 257, 64, 4, 1, 0},
+        // Power-of-two blocks are the frames of the head's partitions: over the whole response, or
+        // up to larger partitions where many small ones would cost more.
+        {64, 719, {64, 12, 768, 0, 0}},
+        {128, 719, {128, 6, 768, 0, 0}},
+        {512, 719, {512, 2, 1024, 0, 0}},
+        {4096, 719, {4096, 1, 4096, 0, 0}},
+        {32, 719, {32, 4, 128, 128, 5}},
+        {64, 1439, {64, 4, 256, 256, 5}},
+        // Other sizes: one partition covering the block, anew for every block, and partitions of at
+        // most its size after it; very short blocks: the first taps directly.
+        {100, 719, {128, 1, 128, 128, 5}},
+        {384, 719, {512, 1, 512, 256, 1}},
+        {1000, 719, {1024, 1, 1024, 0, 0}},
+        {4, 719, {-1, 0, 128, 128, 5}},
+        // Short responses.
+        {512, 15, {512, 1, 512, 0, 0}},
+        {100, 15, {128, 1, 128, 0, 0}},
+        {4, 15, {-1, 0, 15, 0, 0}},
     };
     std::mt19937 random(5);
     for (const auto& c : cases)
     {
         FirFilter filter;
         filter.prepare(4096);
-        filter.setImpulseResponses(toSignals(randomResponses(random, 1, 1, c.length)));
-        filter.process(Signal(1, c.blockSize, 0.0));
+        filter.setImpulseResponses(toSignals(randomResponses(random, 4, 2, c.length)));
+        filter.process(Signal(2, c.blockSize, 0.0));
         SCOPED_TRACE(std::to_string(c.blockSize) + " " + std::to_string(c.length));
-        EXPECT_EQ(filter.getBlockPartitionSize(), c.headSize);
-        EXPECT_EQ(filter.getHeadPartitions(), c.headPartitions);
-        EXPECT_EQ(filter.getTailPartitions(), c.tailPartitions);
-        EXPECT_EQ(filter.getTailFirstPartition(), c.tailFirst);
+        const auto& layout = filter.getLayout();
+        EXPECT_EQ(layout.headSize, c.expected.headSize);
+        EXPECT_EQ(layout.headPartitions, c.expected.headPartitions);
+        EXPECT_EQ(layout.headTaps, c.expected.headTaps);
+        EXPECT_EQ(layout.aheadSize, c.expected.aheadSize);
+        EXPECT_EQ(layout.aheadPartitions, c.expected.aheadPartitions);
     }
 }
 
@@ -339,6 +337,36 @@ TEST(FirFilter, NewResponsesApplyFromTheNextBlockOverTheWholeInput)
         for (std::size_t output = 0; output < outputs.size(); ++output)
             EXPECT_LE(maxError(outputs[output], convolve(stream, after[output]), from), tolerance)
                 << "output " << output;
+    }
+}
+
+// Stages built for a block size met later carry the responses loaded last, also when the loading
+// before it brought nothing new (the owner loads the same responses again on every block).
+TEST(FirFilter, StagesBuiltForANewBlockSizeCarryTheLoadedResponses)
+{
+    std::mt19937 random(43);
+    const Responses responses = randomResponses(random, 3, 1, 661);
+    const Rows input = signaltest::randomRows(random, 1, 2000);
+    for (const std::vector<int>& blocks :
+         {std::vector<int>{64, 64, 64, 12, 100, 512}, std::vector<int>{512, 204, 7}})
+    {
+        FirFilter filter;
+        filter.prepare(512);
+        filter.setImpulseResponses(toSignals(responses));
+        std::vector<Rows> outputs(responses.size(), Rows(1));
+        int position = 0;
+        for (const int blockSize : blocks)
+        {
+            filter.setImpulseResponses(toSignals(responses)); // the same again
+            const auto block = run(filter, slice(input, position, position + blockSize), {blockSize});
+            for (std::size_t output = 0; output < outputs.size(); ++output)
+                outputs[output] = join(outputs[output], block[output]);
+            position += blockSize;
+        }
+        for (std::size_t output = 0; output < outputs.size(); ++output)
+            EXPECT_LE(maxError(outputs[output], convolve(slice(input, 0, position), responses[output]), 0),
+                      tolerance)
+                << "output " << output << ", first block " << blocks.front();
     }
 }
 
