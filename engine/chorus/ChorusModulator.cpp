@@ -23,35 +23,30 @@ constexpr double lowPassQuality = 0.7071067811865;
 /** Writes min (max (magnitude x cos (2 pi frequency k + phase), -limit), limit) + offset for
     k = 0..count-1. The cosine comes from eight interleaved recurrences in double precision,
     x(k + 8) = 2 cos (8 w) x(k) - x(k - 8), which are independent (they pipeline and vectorise);
-    every segment starts afresh from the exact angle, so rounding cannot build up. */
+    every segment starts afresh from the exact angle, its first values rotated from it by the kept
+    rotations, so rounding cannot build up. */
 void writeCosine(const Chorus::Modulator::Steps& steps, float magnitude, float phase, float limit,
                  float offset, float* destination, int count)
 {
     constexpr int lanes = Chorus::Modulator::Steps::stride;
     constexpr int segment = 2048;
     const auto frequency = static_cast<double>(steps.frequency);
-    const double stepCos = steps.stepCos;
-    const double stepSin = steps.stepSin;
-    const double strideCos = steps.strideCos;
-    const double strideSin = steps.strideSin;
-    const double twiceStrideCos = 2.0 * strideCos;
+    const double twiceStrideCos = 2.0 * steps.strideCos;
     const auto gain = static_cast<double>(magnitude);
 
     for (int start = 0; start < count; start += segment)
     {
         const double cycles = frequency * start;
         const double angle = twoPi * (cycles - std::floor(cycles)) + static_cast<double>(phase);
-        double c = std::cos(angle);
-        double s = std::sin(angle);
+        const double c = gain * std::cos(angle);
+        const double s = gain * std::sin(angle);
+        // cos (a + b) = cos a cos b - sin a sin b, the lanes at k = 0..7 and 8 samples before.
         double current[lanes];
         double previous[lanes];
         for (int lane = 0; lane < lanes; ++lane)
         {
-            current[lane] = gain * c;
-            previous[lane] = gain * (c * strideCos + s * strideSin); // 8 steps earlier
-            const double nextC = c * stepCos - s * stepSin;
-            s = s * stepCos + c * stepSin;
-            c = nextC;
+            current[lane] = c * steps.laneCos[lane] - s * steps.laneSin[lane];
+            previous[lane] = c * steps.backCos[lane] - s * steps.backSin[lane];
         }
 
         const int end = std::min(count, start + segment);
@@ -118,9 +113,20 @@ void clampAndCentre(float* row, int count, float depth, float centre)
             row[i] += centre;
 }
 
+/** fmod (x, 2 pi), without the call for the usual arguments: x itself below 2 pi, and x - 2 pi
+    (exact, as fmod) below 4 pi. */
+double remainderOfCycle(double x) noexcept
+{
+    if (x >= 0.0 && x < twoPi)
+        return x;
+    if (x >= twoPi && x < 2.0 * twoPi)
+        return x - twoPi;
+    return std::fmod(x, twoPi);
+}
+
 float reduceToCycle(double radians) noexcept
 {
-    double reduced = std::fmod(radians, twoPi);
+    double reduced = remainderOfCycle(radians);
     if (reduced < 0.0)
         reduced += twoPi;
     const auto stored = static_cast<float>(reduced);
@@ -139,12 +145,34 @@ void Chorus::Modulator::prepare(int newChannels, double newSampleRate)
 
 void Chorus::Modulator::updateSteps() noexcept
 {
-    steps.frequency = sampleRate > 0.0 ? static_cast<float>(static_cast<double>(rate) / sampleRate) : 0.0f;
-    const double step = twoPi * static_cast<double>(steps.frequency);
-    steps.stepCos = std::cos(step);
-    steps.stepSin = std::sin(step);
+    const float frequency =
+        sampleRate > 0.0 ? static_cast<float>(static_cast<double>(rate) / sampleRate) : 0.0f;
+    if (frequency == steps.frequency)
+        return;
+    steps.frequency = frequency;
+    // The rotations by k steps, k = 0..7, and by k - 8 steps, one step at a time from 0 and
+    // from -8 steps.
+    const double step = twoPi * static_cast<double>(frequency);
+    const double stepCos = std::cos(step);
+    const double stepSin = std::sin(step);
     steps.strideCos = std::cos(Steps::stride * step);
-    steps.strideSin = std::sin(Steps::stride * step);
+    double c = 1.0;
+    double s = 0.0;
+    double backC = steps.strideCos;
+    double backS = -std::sin(Steps::stride * step);
+    for (int k = 0; k < Steps::stride; ++k)
+    {
+        steps.laneCos[k] = c;
+        steps.laneSin[k] = s;
+        steps.backCos[k] = backC;
+        steps.backSin[k] = backS;
+        const double nextC = c * stepCos - s * stepSin;
+        s = s * stepCos + c * stepSin;
+        c = nextC;
+        const double nextBackC = backC * stepCos - backS * stepSin;
+        backS = backS * stepCos + backC * stepSin;
+        backC = nextBackC;
+    }
 }
 
 void Chorus::Modulator::setPhase(float newPhase) noexcept
@@ -219,7 +247,7 @@ double Chorus::Modulator::getChannelPhase(int channel) const noexcept
 {
     const double offset =
         channels > 0 ? channel * twoPi * (1.0 - static_cast<double>(channelSpread)) / channels : 0.0;
-    return std::fmod(offset + static_cast<double>(phase), twoPi);
+    return remainderOfCycle(offset + static_cast<double>(phase));
 }
 
 void Chorus::Modulator::writeSine(Signal& destination) const

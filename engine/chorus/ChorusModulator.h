@@ -57,16 +57,17 @@ public:
     float getPhase() const noexcept { return phase; }
     void setPhase(float newPhase) noexcept;
 
-    /** The sine's frequency (cycles per sample, in float) and its rotation per sample and per
-        eight samples, kept for the block routine. */
+    /** The sine's frequency (cycles per sample, in float) and its rotations by k samples, for
+        k = 0..7 and k = -8..-1, kept for the block routine. */
     struct Steps
     {
         static constexpr int stride = 8;
-        float frequency = 0.0f;
-        double stepCos = 1.0;
-        double stepSin = 0.0;
+        float frequency = -1.0f; // none yet
         double strideCos = 1.0;
-        double strideSin = 0.0;
+        double laneCos[stride] = {};
+        double laneSin[stride] = {};
+        double backCos[stride] = {}; // k - 8
+        double backSin[stride] = {};
     };
 
 private:

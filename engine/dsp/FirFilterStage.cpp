@@ -12,6 +12,13 @@ namespace velk::audio
 
 namespace
 {
+/** The bins rounded up to whole vectors of the product kernel. */
+int productLength(int bins) noexcept
+{
+    constexpr int vector = 16;
+    return (bins + vector - 1) / vector * vector;
+}
+
 /** Copies count samples of a history channel, the newest of which lies age samples before the
     newest sample written. age + count must not exceed the history's size. */
 void readHistory(const SignalRing& history, int channel, int age, int count, float* destination)
@@ -49,28 +56,17 @@ FirFilter::Stage::Stage(Kind stageKind, int numOutputs, int numChannels, int par
     , ringStride(ring.getStride())
     , responseRows(static_cast<std::size_t>(numOutputs * numChannels * partitionCount * 2))
     , frameRows(static_cast<std::size_t>(numChannels * partitionCount * 2))
+    , productBins(std::min(productLength(bins), std::min(spectra.getStride(), ring.getStride())))
 {
+    // The products run over whole vectors, into the rows' padding, which stays 0.
+    for (Signal* rows : {&spectra, &ring, &accumulator})
+        for (int row = 0; row < rows->getNumChannels(); ++row)
+            zeroSamples(rows->getWritePointer(row) + bins, rows->getStride() - bins);
     for (int row = 0; row < getRows(); ++row)
         for (int part = 0; part < 2; ++part)
             for (int partition = 0; partition < partitions; ++partition)
                 responseRows[static_cast<std::size_t>((row * 2 + part) * partitions + partition)] =
                     spectrumRow(row, partition, part);
-}
-
-float* FirFilter::Stage::spectrumRow(int row, int partition, int part) const noexcept
-{
-    return spectraRows +
-           static_cast<std::ptrdiff_t>((row * partitions + partition) * 2 + part) * spectraStride;
-}
-
-float* FirFilter::Stage::slotRow(int channel, int slot, int part) const noexcept
-{
-    return ringRows + static_cast<std::ptrdiff_t>((channel * partitions + slot) * 2 + part) * ringStride;
-}
-
-float* FirFilter::Stage::ringRow(int channel, int age, int part) const noexcept
-{
-    return slotRow(channel, (newest - age + partitions) % partitions, part);
 }
 
 int FirFilter::Stage::getHistoryReach(int blockSize) const noexcept
@@ -195,8 +191,8 @@ void FirFilter::Stage::convolveRows(int row)
         const int r = row + which;
         if (r >= rows)
         {
-            zeroSamples(re, bins);
-            zeroSamples(im, bins);
+            zeroSamples(re, productBins);
+            zeroSamples(im, productBins);
             continue;
         }
         const auto frames = static_cast<std::size_t>((r % channels) * 2 * partitions);
@@ -204,7 +200,7 @@ void FirFilter::Stage::convolveRows(int row)
         const auto imaginary = static_cast<std::size_t>(partitions);
         throwIfError(kernels::sumOfProductsSplit(&frameRows[frames], &frameRows[frames + imaginary],
                                                  &responseRows[taps], &responseRows[taps + imaginary], terms,
-                                                 re, im, bins));
+                                                 re, im, productBins));
     }
     throwIfError(kernels::inverseRealFftPair(
         plan, accumulator.getReadPointer(0), accumulator.getReadPointer(1), accumulator.getReadPointer(2),

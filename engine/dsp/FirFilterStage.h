@@ -6,6 +6,7 @@
 #include "engine/dsp/Signal.h"
 #include "engine/dsp/SignalRing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -74,10 +75,20 @@ public:
 
 private:
     int getRows() const noexcept { return outputs * channels; }
-    float* spectrumRow(int row, int partition, int part) const noexcept;
-    float* slotRow(int channel, int slot, int part) const noexcept;
+    float* spectrumRow(int row, int partition, int part) const noexcept
+    {
+        return spectraRows +
+               static_cast<std::ptrdiff_t>((row * partitions + partition) * 2 + part) * spectraStride;
+    }
+    float* slotRow(int channel, int slot, int part) const noexcept
+    {
+        return ringRows + static_cast<std::ptrdiff_t>((channel * partitions + slot) * 2 + part) * ringStride;
+    }
     /** The kept input spectrum of a channel age frames back (0: the newest). */
-    float* ringRow(int channel, int age, int part) const noexcept;
+    float* ringRow(int channel, int age, int part) const noexcept
+    {
+        return slotRow(channel, (newest - age + partitions) % partitions, part);
+    }
     /** Pushes the spectra of the frame of 2p inputs whose newest sample lies age samples before
         the history's newest as the newest kept frame. */
     void pushFrame(const SignalRing& history, int age);
@@ -113,6 +124,7 @@ private:
     using Rows = std::vector<const float*, PoolAllocator<const float*>>;
     Rows responseRows; // per output row: the partitions' real parts, then their imaginary parts
     Rows frameRows;    // per channel: the kept frames' real parts, newest first, then imaginary parts
+    int productBins;   // the bins the products run over: whole vectors, the rows' padding included
     int newest = 0;    // ring slot of the newest frame
     int kept = 0;      // frames kept, newest first
 

@@ -58,9 +58,6 @@ KernelStatus checkSumOfProducts(const float* const* aRe, const float* const* aIm
         return KernelStatus::nullPointer;
     if (count <= 0 || terms <= 0)
         return KernelStatus::badCount;
-    for (int t = 0; t < terms; ++t)
-        if (aRe[t] == nullptr || aIm[t] == nullptr || bRe[t] == nullptr || bIm[t] == nullptr)
-            return KernelStatus::nullPointer;
     return KernelStatus::ok;
 }
 

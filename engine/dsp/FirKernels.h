@@ -16,8 +16,9 @@ KernelStatus slidingDotProduct(const float* source, const float* taps, int tapCo
                                int count);
 
 /** (re + i im) = sum over t < terms of (aRe[t] + i aIm[t]) × (bRe[t] + i bIm[t]), element by
-    element, over split rows: the products of terms row pairs, summed in term order. The
-    destination rows must not overlap the sources. badCount when count or terms is 0 or less.
+    element, over split rows: the products of terms row pairs, summed in term order. The rows the
+    arrays point at must exist (only the arrays are checked); the destination rows must not
+    overlap the sources. badCount when count or terms is 0 or less.
     Runs AVX2 with fused multiply-adds where the processor has them (chosen when the library
     loads), which rounds slightly differently. */
 KernelStatus sumOfProductsSplit(const float* const* aRe, const float* const* aIm, const float* const* bRe,

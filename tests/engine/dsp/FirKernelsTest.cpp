@@ -86,14 +86,12 @@ TEST(FirKernels, SumOfSplitProductsMatchesADoublePrecisionSumAtEveryElement)
             }
 
     float row[4] = {};
-    const float* rows[] = {row, nullptr};
+    const float* rows[] = {row};
     EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 1, row, nullptr, 1),
               KernelStatus::nullPointer);
-    EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 2, row, row, 1), KernelStatus::nullPointer)
-        << "a missing term row";
     EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 1, row, row, 0), KernelStatus::badCount);
     EXPECT_EQ(kernels::sumOfProductsSplit(rows, rows, rows, rows, 0, row, row, 1), KernelStatus::badCount);
-    EXPECT_EQ(kernels::portable::sumOfProductsSplit(rows, rows, rows, rows, 2, row, row, 1),
+    EXPECT_EQ(kernels::portable::sumOfProductsSplit(rows, nullptr, rows, rows, 1, row, row, 1),
               KernelStatus::nullPointer);
 }
 
