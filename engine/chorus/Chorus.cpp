@@ -31,19 +31,10 @@ constexpr int indexOf(Index index)
     return static_cast<int>(index);
 }
 
-/** The change bits (bit i for parameter i) of the post equaliser: its switch and every band's
-    parameters. */
-constexpr uint32_t postEqualizerChangeBits()
+constexpr uint32_t bitOf(Index index)
 {
-    uint32_t bits = uint32_t{1} << indexOf(Index::equalizerEnabled);
-    for (const PostEqualizerBand& band : postEqualizerBandTable)
-        for (const Index index : {band.enable, band.frequency, band.gain, band.slope, band.bandWidth})
-            if (index != PostEqualizerBand::none)
-                bits |= uint32_t{1} << indexOf(index);
-    return bits;
+    return uint32_t{1} << indexOf(index);
 }
-
-constexpr uint32_t postEqualizerChanges = postEqualizerChangeBits();
 
 /** The samples of the response length and of the input history at a sample rate. */
 int responseLengthFor(double sampleRate)
@@ -245,6 +236,27 @@ void Chorus::updateVoices(int voiceCount)
     }
 }
 
+bool Chorus::postEqualizerChanged(uint32_t changes) const
+{
+    // With the equaliser off its magnitude is flat, and a band that is off leaves it alone: their
+    // settings can move without changing a response.
+    if ((changes & bitOf(Index::equalizerEnabled)) != 0)
+        return true;
+    if (!parameters.equalizerEnabled.getTypedValue())
+        return false;
+    for (const PostEqualizerBand& band : postEqualizerBandTable)
+    {
+        if ((changes & bitOf(band.enable)) != 0)
+            return true;
+        if (parameters.at(band.enable).getValue() == 0.0f)
+            continue;
+        for (const Index index : {band.frequency, band.gain, band.slope, band.bandWidth})
+            if (index != PostEqualizerBand::none && (changes & bitOf(index)) != 0)
+                return true;
+    }
+    return false;
+}
+
 PostEqualizerBands::Settings Chorus::getPostEqSettings() const
 {
     const auto valueOf = [this](Index index)
@@ -391,7 +403,7 @@ const Signal& Chorus::processWet(const Signal& delayed)
         anyParameterChanged(changes, indexOf(Index::voiceCount), indexOf(Index::voiceCount));
     const bool spreadChanged =
         anyParameterChanged(changes, indexOf(Index::stereoSpread), indexOf(Index::stereoSpread));
-    const bool filterChange = voiceCountChanged || spreadChanged || (changes & postEqualizerChanges) != 0;
+    const bool filterChange = voiceCountChanged || spreadChanged || postEqualizerChanged(changes);
     const bool voiceChange = voiceCountChanged || spreadChanged ||
                              anyParameterChanged(changes, indexOf(Index::frequencyModulationRate),
                                                  indexOf(Index::amplitudeModulationDepth));

@@ -100,6 +100,9 @@ private:
     void updateVoices(int voiceCount);
     void updatePostEq(int voiceCount);
     PostEqualizerBands::Settings getPostEqSettings() const;
+    /** Whether changes (bit i for parameter i) can change the post equaliser's magnitude: its
+        switch, or while it is on, a band's switch or a setting of a band that is on. */
+    bool postEqualizerChanged(uint32_t changes) const;
     const Signal& processWet(const Signal& delayed);
     /** How mixVoices treats the voices' gains (square roots of their amplitude modulation):
         as they come, kept for a later blend, or blended from the kept ones (voices from

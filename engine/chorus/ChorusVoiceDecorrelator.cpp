@@ -1,6 +1,7 @@
 #include "engine/chorus/ChorusVoiceDecorrelator.h"
 
 #include "engine/dsp/NoiseGenerator.h"
+#include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalConversions.h"
 #include "engine/dsp/SignalKernels.h"
@@ -66,9 +67,24 @@ void Chorus::VoiceDecorrelator::init(const ChannelFormat& format, float lengthSe
     }
     fft.forward(q, transform);
     phaseSpectrum = complexPhase(transform);
-    rotations = polarToComplex(Signal(channels, bins, 1.0), phaseSpectrum);
-    spectrum = ComplexSignal(channels, bins);
-    transformed = Signal(channels, size);
+
+    // e^(i phase) in split form, real parts and imaginary parts of each channel in two rows.
+    const ComplexSignal rotations = polarToComplex(Signal(channels, bins, 1.0), phaseSpectrum);
+    splitRotations = Signal(2 * channels, bins);
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* rotation = rotations.getReadPointer(channel);
+        float* re = splitRotations.getWritePointer(2 * channel);
+        float* im = splitRotations.getWritePointer(2 * channel + 1);
+        for (int k = 0; k < bins; ++k)
+        {
+            re[k] = rotation[k].real();
+            im[k] = rotation[k].imag();
+        }
+    }
+    spectra = Signal(4, bins);
+    pair = Signal(1, 2 * size);
+    work = Signal(1, 2 * size);
 }
 
 Signal Chorus::VoiceDecorrelator::designResponse(const Signal& magnitude)
@@ -83,20 +99,38 @@ Signal Chorus::VoiceDecorrelator::designResponse(const Signal& magnitude)
     if (channels <= 0 || length <= 0)
         return response;
 
+    // Two channels at a time through one pair transform; a lone last channel pairs with silence.
     const float* m = magnitude.getReadPointer(0);
-    for (int channel = 0; channel < channels; ++channel)
+    const int size = fft.getSize();
+    const float scale = 1.0f / static_cast<float>(size);
+    float* samples = pair.getWritePointer(0);
+    for (int channel = 0; channel < channels; channel += 2)
     {
-        const auto* rotation = rotations.getReadPointer(channel);
-        auto* row = spectrum.getWritePointer(channel);
-        for (int k = 0; k < bins; ++k)
-            row[k] = m[k] * rotation[k];
+        for (int which = 0; which < 2; ++which)
+        {
+            float* re = spectra.getWritePointer(2 * which);
+            float* im = spectra.getWritePointer(2 * which + 1);
+            if (channel + which >= channels)
+            {
+                zeroSamples(re, bins);
+                zeroSamples(im, bins);
+                continue;
+            }
+            const float* rotationRe = splitRotations.getReadPointer(2 * (channel + which));
+            const float* rotationIm = splitRotations.getReadPointer(2 * (channel + which) + 1);
+            for (int k = 0; k < bins; ++k)
+            {
+                re[k] = m[k] * rotationRe[k];
+                im[k] = m[k] * rotationIm[k];
+            }
+        }
+        throwIfError(kernels::inverseRealFftPair(
+            fft.getPlan(), spectra.getReadPointer(0), spectra.getReadPointer(1), spectra.getReadPointer(2),
+            spectra.getReadPointer(3), samples, work.getWritePointer(0)));
+        for (int which = 0; which < 2 && channel + which < channels; ++which)
+            throwIfError(kernels::multiplyConstant(samples + which * size, scale,
+                                                   response.getWritePointer(channel + which), length));
     }
-    fft.inverse(spectrum, transformed);
-
-    const float scale = 1.0f / static_cast<float>(fft.getSize());
-    for (int channel = 0; channel < channels; ++channel)
-        throwIfError(kernels::multiplyConstant(transformed.getReadPointer(channel), scale,
-                                               response.getWritePointer(channel), length));
     return response;
 }
 

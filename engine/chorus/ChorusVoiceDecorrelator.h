@@ -55,9 +55,10 @@ private:
     double sampleRate = 0.0;
     RealFft fft;
     Signal phaseSpectrum;
-    ComplexSignal rotations; // e^(i phase) for every bin
-    ComplexSignal spectrum;  // scratch
-    Signal transformed;      // scratch
+    Signal splitRotations; // e^(i phase) for every bin: per channel a row of real and one of imaginary parts
+    Signal spectra;        // scratch: two channels' spectra in split form
+    Signal pair;           // scratch: two channels' samples
+    Signal work;           // scratch
 };
 
 } // namespace velk::audio

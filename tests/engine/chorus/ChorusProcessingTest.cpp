@@ -258,6 +258,69 @@ TEST(ChorusProcessing, AddedVoicesJoinWithoutLosingTheFiltersTails)
             ASSERT_NEAR(output.getReadPointer(c)[i], expected.getReadPointer(c)[i], 1e-5f) << c << " " << i;
 }
 
+// Settings that cannot change the responses (any band's while the equaliser is off, a band's while
+// that band is off) leave the output exactly as it is when they move on every block: nothing is
+// cross-faded. Switching the band on afterwards takes the settings they reached meanwhile.
+TEST(ChorusProcessing, EqualizerSettingsThatCannotBeHeardLeaveTheOutputAlone)
+{
+    struct Case
+    {
+        const char* name;
+        Settings settings;
+        Index moved;
+        Index switchedOn; // at the block switchOn
+    };
+    const Case cases[] = {
+        {"equaliser off, peak gain",
+         {{Index::enablePeak, 1.0f}},
+         Index::postPeakGain,
+         Index::equalizerEnabled},
+        {"equaliser off, a band's switch", {}, Index::enablePeak, Index::equalizerEnabled},
+        {"peak off, its frequency",
+         {{Index::equalizerEnabled, 1.0f}},
+         Index::postPeakFrequency,
+         Index::enablePeak},
+        {"low pass off, its cut-off",
+         {{Index::equalizerEnabled, 1.0f}, {Index::enableLowPass, 0.0f}},
+         Index::postLowPassCutOff,
+         Index::enableLowPass},
+    };
+    constexpr int switchOn = 12;
+    const Signal input = makeNoise(2, 20 * 256, 41);
+    const auto blocks = makeBlocks(20 * 256, 256);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const bool isSwitch = c.moved == Index::enablePeak;
+        const float last = isSwitch ? 1.0f : 3000.0f;
+        const auto valueAt = [isSwitch, last](int block)
+        {
+            if (block == switchOn - 1)
+                return last;
+            return isSwitch ? static_cast<float>(block % 2) : (block % 2 == 0 ? 100.0f : 1000.0f);
+        };
+        auto moving = makeChorus(2, 48000.0, c.settings);
+        auto still = makeChorus(2, 48000.0, c.settings);
+        setParameter(*still, c.moved, last); // where the moving one ends
+        const auto move = [&c, &valueAt](Chorus& chorus, bool moves)
+        {
+            return [&chorus, &c, &valueAt, moves](int block)
+            {
+                if (moves && block < switchOn)
+                    setParameter(chorus, c.moved, valueAt(block));
+                if (block == switchOn)
+                    setParameter(chorus, c.switchedOn, 1.0f);
+            };
+        };
+        const Signal output = runInBlocks(*moving, input, blocks, move(*moving, true));
+        const Signal expected = runInBlocks(*still, input, blocks, move(*still, false));
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < input.getLength(); ++i)
+                ASSERT_EQ(output.getReadPointer(channel)[i], expected.getReadPointer(channel)[i])
+                    << channel << " " << i;
+    }
+}
+
 // Voices that come back, and a wet path that resumes after "BypassEffect", start from silence:
 // after a loud burst and a long silence they give silence, not what they heard before.
 TEST(ChorusProcessing, ReturningVoicesAndAResumedEffectCarryNoStaleAudio)

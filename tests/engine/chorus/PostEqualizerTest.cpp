@@ -175,28 +175,43 @@ TEST(PostEqualizer, ResponsesAreReloadedOnlyOnChanges)
                           fresh->getVoiceResponses()[v].getReadPointer(c)[i]);
 }
 
-// A change of the equaliser's switch or of any band's parameter, also of a band that is off, counts as
-// a filter change.
-TEST(PostEqualizer, EveryEqualizerParameterReloadsTheResponses)
+// A change of the equaliser's switch, or while it is on, of a band's switch or of a setting of a band
+// that is on, reloads the responses; settings that cannot be heard (any band's while the equaliser is
+// off, a band's while that band is off) leave them as they are.
+TEST(PostEqualizer, EqualizerParametersReloadTheResponsesWhenTheyCanBeHeard)
 {
-    std::vector<Index> indices = {Index::equalizerEnabled};
-    for (const PostEqualizerBand& band : postEqualizerBandTable)
-        for (const Index index : {band.enable, band.frequency, band.gain, band.slope, band.bandWidth})
-            if (index != PostEqualizerBand::none)
-                indices.push_back(index);
-
-    auto chorus = makeChorus(2, 48000.0, equaliserOn);
+    auto chorus = makeChorus(2, 48000.0);
     const Signal block = makeNoise(2, 256, 5);
-    chorus->process(block, false);
-    for (const Index index : indices)
+    const auto changeReloads = [&chorus, &block](const Settings& settings, Index index)
     {
+        renew(*chorus, settings);
+        chorus->process(block, false);
         const ParameterDescriptor descriptor = chorus->getParameterDescriptor(static_cast<int>(index));
         const float value = getParameter(*chorus, index);
         const auto* loaded = chorus->getVoiceResponses().front().getData().get();
         setParameter(*chorus, index, value != descriptor.minimum ? descriptor.minimum : descriptor.maximum);
         chorus->process(block, false);
-        EXPECT_NE(chorus->getVoiceResponses().front().getData().get(), loaded) << descriptor.name;
-    }
+        return chorus->getVoiceResponses().front().getData().get() != loaded;
+    };
+
+    const Settings allBandsOn = {{Index::equalizerEnabled, 1.0f}, {Index::enablePeak, 1.0f}};
+    EXPECT_TRUE(changeReloads(allBandsOn, Index::equalizerEnabled));
+    EXPECT_TRUE(changeReloads({}, Index::equalizerEnabled));
+    for (const PostEqualizerBand& band : postEqualizerBandTable)
+        for (const Index index : {band.enable, band.frequency, band.gain, band.slope, band.bandWidth})
+        {
+            if (index == PostEqualizerBand::none)
+                continue;
+            SCOPED_TRACE(chorus->getParameterDescriptor(static_cast<int>(index)).name);
+            EXPECT_TRUE(changeReloads(allBandsOn, index));
+            EXPECT_FALSE(changeReloads({{Index::enablePeak, 1.0f}}, index)) << "with the equaliser off";
+            if (index != band.enable)
+            {
+                Settings bandOff = allBandsOn;
+                bandOff.push_back({band.enable, 0.0f});
+                EXPECT_FALSE(changeReloads(bandOff, index)) << "with the band off";
+            }
+        }
 }
 
 // The impulse response of one unmodulated voice, measured at the chorus output, has the
