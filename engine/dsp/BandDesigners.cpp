@@ -27,6 +27,52 @@ Signal makeResult(const std::vector<float>& frequencies)
     return Signal(1, static_cast<int>(frequencies.size()));
 }
 
+/** x^n for one n over many x: for a whole n from 1 to 8 (slopes in steps of 6 dB per octave, the
+    usual ones) by multiplication, which agrees with std::pow to the last bit or so and costs a
+    fraction of it; otherwise std::pow. */
+template <typename T>
+class Power
+{
+public:
+    explicit Power(T exponent)
+        : n(exponent)
+        , whole(exponent >= T(1) && exponent <= T(8) && exponent == std::floor(exponent)
+                    ? static_cast<int>(exponent)
+                    : 0)
+    {
+    }
+
+    T operator()(T x) const
+    {
+        const T square = x * x;
+        switch (whole)
+        {
+        case 1:
+            return x;
+        case 2:
+            return square;
+        case 3:
+            return square * x;
+        case 4:
+            return square * square;
+        case 5:
+            return square * square * x;
+        case 6:
+            return square * square * square;
+        case 7:
+            return square * square * square * x;
+        case 8:
+            return (square * square) * (square * square);
+        default:
+            return std::pow(x, n);
+        }
+    }
+
+private:
+    T n;
+    int whole;
+};
+
 // 10^(decibels / 20): the exponent in float, the power in double, the result as float.
 float dbToGain(float decibels)
 {
@@ -45,12 +91,12 @@ double resonanceTerm(float resonance)
 // the corner that x^n outgrows every other term: the limit 0, where the formula would give
 // infinity minus infinity for a negative k. Without resonance (k = 0, the usual case) the
 // second power is skipped: its product with k is 0 for every finite power.
-float passMagnitude(float x, float order, double k)
+float passMagnitude(float x, float order, const Power<double>& power, double k)
 {
     if (std::isinf(x) && order > 0.0f)
         return 0.0f;
     const double xd = x;
-    double sum = 1.0 + std::pow(xd, static_cast<double>(order));
+    double sum = 1.0 + power(xd);
     if (k != 0.0)
         sum += k * std::pow(xd, static_cast<double>(order / 2.0f));
     return static_cast<float>(1.0 / std::sqrt(sum));
@@ -63,6 +109,7 @@ Signal designPass(Pass pass, const std::vector<float>& frequencies, float cutoff
     if (result.isEmpty())
         return result;
     const double k = resonanceTerm(resonance);
+    const Power<double> power(order);
     float* const magnitude = result.getWritePointer(0);
     for (std::size_t i = 0; i < frequencies.size(); ++i)
     {
@@ -87,7 +134,7 @@ Signal designPass(Pass pass, const std::vector<float>& frequencies, float cutoff
             const float ratio = cutoff / f;
             x = ratio * ratio;
         }
-        magnitude[i] = passMagnitude(x, order, k);
+        magnitude[i] = passMagnitude(x, order, power, k);
     }
     return result;
 }
@@ -129,6 +176,7 @@ Signal designBand(Band band, const std::vector<float>& frequencies, float gain, 
     const bool narrowest = !(beta > 1.0f);
     const float quality = narrowest ? infinity : std::sqrt(beta) / (beta - 1.0f);
     const float a = dbToGain(std::fabs(gain)) - 1.0f;
+    const Power<float> power(order);
     float* const magnitude = result.getWritePointer(0);
     for (std::size_t i = 0; i < frequencies.size(); ++i)
     {
@@ -138,7 +186,7 @@ Signal designBand(Band band, const std::vector<float>& frequencies, float gain, 
         float t = infinity;
         if (product != 0.0f)
             t = narrowest ? (distance == 0.0f ? 0.0f : infinity) : distance * quality / product;
-        const float v = std::sqrt(1.0f + std::pow(t, order));
+        const float v = std::sqrt(1.0f + power(t));
         switch (band)
         {
         case Band::pass:

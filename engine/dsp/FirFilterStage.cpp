@@ -115,10 +115,11 @@ void FirFilter::Stage::load(const std::vector<Signal>& responses, const std::vec
             {
                 const int start = offset + partition * size;
                 const int taps = std::clamp(response.getLength() - start, 0, size);
-                zeroSamples(a, 2 * length);
                 copySamples(response.getReadPointer(channel) + start, a, taps);
+                zeroSamples(a + taps, length - taps);
                 if (paired)
                     copySamples(response.getReadPointer(channel + 1) + start, b, taps);
+                zeroSamples(b + (paired ? taps : 0), length - (paired ? taps : 0));
                 float* bRe = paired ? spectrumRow(row + 1, partition, 0) : accumulator.getWritePointer(2);
                 float* bIm = paired ? spectrumRow(row + 1, partition, 1) : accumulator.getWritePointer(3);
                 throwIfError(kernels::forwardRealFftPair(plan, a, spectrumRow(row, partition, 0),
