@@ -487,9 +487,9 @@ Signal Chorus::process(const Signal& input, bool bypassed)
     const Signal delayed = preDelayLine.process(input);
 
     const bool effectOn = !parameters.bypassEffect.getTypedValue();
-    const float effectGain = effectOn ? decibelsToGain(parameters.effectLevel.getTypedValue()) : 0.0f;
+    const float effectGain = effectOn ? effectLevelGain.of(parameters.effectLevel.getTypedValue()) : 0.0f;
     const float dryGain =
-        parameters.bypassDry.getTypedValue() ? 0.0f : decibelsToGain(parameters.dryLevel.getTypedValue());
+        parameters.bypassDry.getTypedValue() ? 0.0f : dryLevelGain.of(parameters.dryLevel.getTypedValue());
 
     // With the effect bypassed the wet path stands still once its gain has faded to 0 (only the
     // input history runs on), and starts again when the effect returns.

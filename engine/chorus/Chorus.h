@@ -2,6 +2,7 @@
 
 #include "engine/chorus/ChorusParameters.h"
 #include "engine/chorus/PostEqualizerBands.h"
+#include "engine/core/MathHelpers.h"
 #include "engine/dsp/Delay.h"
 #include "engine/dsp/FirFilter.h"
 #include "engine/dsp/Signal.h"
@@ -9,6 +10,7 @@
 #include "engine/processors/BaseAudioWriter.h"
 
 #include <cstdint>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <string>
@@ -124,8 +126,27 @@ private:
     /** Whether any of the parameters first..last is marked in changes. */
     static bool anyParameterChanged(uint32_t changes, int first, int last);
 
+    /** decibelsToGain of the last level asked for, kept while the level stays. */
+    struct LevelGain
+    {
+        float decibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+
+        float of(float level)
+        {
+            if (level != decibels)
+            {
+                decibels = level;
+                gain = decibelsToGain(level);
+            }
+            return gain;
+        }
+    };
+
     float previousEffectGain = 0.0f;
     float previousDryGain = 1.0f;
+    LevelGain effectLevelGain;
+    LevelGain dryLevelGain;
     Signal crossfadeRamp;
     Signal inputHistory; // the last response length of pre-delayed input (zeros before any)
     FirFilter voiceFilters;

@@ -64,8 +64,9 @@ public:
     /** True once setValue has run since the flag was last cleared. Audio-thread safe. */
     bool isChanged() const { return changed.load(); }
 
-    /** Clears the changed flag and returns whether it was set. Audio-thread safe. */
-    bool clearChanged() { return changed.exchange(false); }
+    /** Clears the changed flag and returns whether it was set. Audio-thread safe; an unset flag
+        costs one plain load (no locked exchange). */
+    bool clearChanged() { return changed.load(std::memory_order_relaxed) && changed.exchange(false); }
 
     /** Set while a control holds a change gesture open on this parameter (message thread only). */
     bool gestureInProgress = false;
