@@ -18,7 +18,6 @@ namespace velk::audio
 namespace
 {
 constexpr int largestPartition = 1 << 29;
-constexpr int initialHistory = 4096;
 constexpr std::size_t keptStages = 4;
 
 bool isPowerOfTwo(int n) noexcept
@@ -89,7 +88,6 @@ bool sameSamples(const Signal& a, const Signal& b)
 } // namespace
 
 FirFilter::FirFilter()
-    : history(initialHistory)
 {
     stages.reserve(keptStages + 1);
     lastUsed.reserve(2);

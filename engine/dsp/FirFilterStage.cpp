@@ -19,6 +19,13 @@ int productLength(int bins) noexcept
     return (bins + vector - 1) / vector * vector;
 }
 
+/** destination = source × scale, count samples (none when count <= 0). */
+void scaleSamples(const float* source, float scale, float* destination, int count)
+{
+    if (count > 0)
+        throwIfError(kernels::multiplyConstant(source, scale, destination, count));
+}
+
 /** Copies count samples of a history channel, the newest of which lies age samples before the
     newest sample written. age + count must not exceed the history's size. */
 void readHistory(const SignalRing& history, int channel, int age, int count, float* destination)
@@ -115,22 +122,17 @@ void FirFilter::Stage::load(const std::vector<Signal>& responses, const std::vec
             {
                 const int start = offset + partition * size;
                 const int taps = std::clamp(response.getLength() - start, 0, size);
-                copySamples(response.getReadPointer(channel) + start, a, taps);
+                // The taps scaled by 1 / (2p) (exact: a power of two), for the unscaled transforms.
+                scaleSamples(response.getReadPointer(channel) + start, scale, a, taps);
                 zeroSamples(a + taps, length - taps);
                 if (paired)
-                    copySamples(response.getReadPointer(channel + 1) + start, b, taps);
+                    scaleSamples(response.getReadPointer(channel + 1) + start, scale, b, taps);
                 zeroSamples(b + (paired ? taps : 0), length - (paired ? taps : 0));
                 float* bRe = paired ? spectrumRow(row + 1, partition, 0) : accumulator.getWritePointer(2);
                 float* bIm = paired ? spectrumRow(row + 1, partition, 1) : accumulator.getWritePointer(3);
                 throwIfError(kernels::forwardRealFftPair(plan, a, spectrumRow(row, partition, 0),
                                                          spectrumRow(row, partition, 1), bRe, bIm,
                                                          work.getWritePointer(0)));
-                for (int r = row; r < row + (paired ? 2 : 1); ++r)
-                    for (int part = 0; part < 2; ++part)
-                    {
-                        float* spectrum = spectrumRow(r, partition, part);
-                        throwIfError(kernels::multiplyConstant(spectrum, scale, spectrum, bins));
-                    }
             }
         }
     }
