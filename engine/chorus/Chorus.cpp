@@ -137,7 +137,9 @@ bool Chorus::prepare(const ChannelFormat& input, const ChannelFormat& output)
     for (auto& modulator : amplitudeModulators)
         modulator.prepare(channels, rate);
     voiceFilters.prepare(blockSize);
-    inputHistory = Signal(channels, responseLength, 0.0);
+    inputHistory = SignalRing(responseLength + blockSize);
+    inputHistory.write(Signal(channels, responseLength, 0.0)); // fixes the channels
+    historyCopy = Signal(channels, responseLength);
     wet = Signal(channels, blockSize);
     previousMix = Signal(channels, blockSize);
     amplitude = Signal(channels, blockSize);
@@ -161,8 +163,7 @@ void Chorus::reset()
         voice.reset();
     voiceFilters.reset();
     preDelayLine.reset();
-    if (!inputHistory.isEmpty())
-        inputHistory.clear();
+    inputHistory.silence();
     previousEffectGain = 0.0f;
     previousDryGain = 1.0f;
     wetStandingStill = false;
@@ -323,30 +324,31 @@ void Chorus::restartWetPath()
     // they start without a transient; the voices start from silence and fade their input in.
     for (auto& voice : voices)
         voice.reset();
-    voiceFilters.resetWithHistory(inputHistory);
+    voiceFilters.resetWithHistory(getInputHistory());
     mixedVoices = 0;
 }
 
 void Chorus::pushInputHistory(const Signal& delayed)
 {
-    const int kept = inputHistory.getLength();
-    const int n = delayed.getLength();
-    if (kept <= 0 || n <= 0)
-        return;
-    for (int channel = 0; channel < channels; ++channel)
+    if (delayed.getLength() > 0)
+        inputHistory.write(delayed);
+}
+
+const Signal& Chorus::getInputHistory()
+{
+    // The last historyCopy.getLength() samples, oldest first, from the ring's two pieces.
+    const int length = historyCopy.getLength();
+    const int size = inputHistory.getSize();
+    const int start = (inputHistory.getWritePosition() - length + size) % size;
+    const int first = std::min(length, size - start);
+    for (int channel = 0; channel < historyCopy.getNumChannels(); ++channel)
     {
-        float* row = inputHistory.getWritePointer(channel);
-        const float* block = delayed.getReadPointer(channel);
-        if (n >= kept)
-        {
-            copySamples(block + n - kept, row, kept);
-        }
-        else
-        {
-            copySamples(row + n, row, kept - n);
-            copySamples(block, row + kept - n, n);
-        }
+        const float* ring = inputHistory.getStorage().getReadPointer(channel);
+        float* row = historyCopy.getWritePointer(channel);
+        copySamples(ring + start, row, first);
+        copySamples(ring, row + first, length - first);
     }
+    return historyCopy;
 }
 
 void Chorus::mixVoices(const std::vector<Signal>& filteredSignals, int count, Signal& mix, Gains gains,
@@ -417,7 +419,7 @@ const Signal& Chorus::processWet(const Signal& delayed)
     if (filterChange)
     {
         updatePostEq(voiceCount);
-        voiceFilters.resetWithHistory(inputHistory);
+        voiceFilters.resetWithHistory(getInputHistory());
         voiceFilters.process(delayed, refiltered);
         const Signal ramp = getCrossfadeRamp(n);
         const int common = std::min(oldCount, static_cast<int>(refiltered.size()));

@@ -6,6 +6,7 @@
 #include "engine/dsp/Delay.h"
 #include "engine/dsp/FirFilter.h"
 #include "engine/dsp/Signal.h"
+#include "engine/dsp/SignalRing.h"
 #include "engine/processors/BaseAudioProcessor.h"
 #include "engine/processors/BaseAudioWriter.h"
 
@@ -118,6 +119,8 @@ private:
     void mixVoices(const std::vector<Signal>& filtered, int count, Signal& mix, Gains gains, int keptVoices);
     void restartWetPath();
     void pushInputHistory(const Signal& delayed);
+    /** The last response length of pre-delayed input as one block (kept storage). */
+    const Signal& getInputHistory();
     void writeToWriters(const Signal& block);
     int getPreDelaySamples() const;
     /** Tests and clears every parameter's changed flag in one atomic step each: bit i is set when
@@ -148,7 +151,8 @@ private:
     LevelGain effectLevelGain;
     LevelGain dryLevelGain;
     Signal crossfadeRamp;
-    Signal inputHistory; // the last response length of pre-delayed input (zeros before any)
+    SignalRing inputHistory; // the pre-delayed input: its last response length (zeros before any)
+    Signal historyCopy;      // that history as one block, oldest first
     FirFilter voiceFilters;
     std::vector<Voice> voices;
     Delay<float> preDelayLine;

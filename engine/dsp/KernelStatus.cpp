@@ -47,10 +47,9 @@ const char* getStatusText(KernelStatus status) noexcept
     return "Unknown status";
 }
 
-void throwIfError(KernelStatus status)
+void throwKernelError(KernelStatus status)
 {
-    if (static_cast<int>(status) < 0)
-        throw std::runtime_error(std::string("IPP exception: ") + getStatusText(status));
+    throw std::runtime_error(std::string("IPP exception: ") + getStatusText(status));
 }
 
 } // namespace velk::audio

@@ -38,8 +38,14 @@ enum class KernelStatus : int
 /** A short English description of the status; "Unknown status" for values without one. */
 const char* getStatusText(KernelStatus status) noexcept;
 
-/** Throws std::runtime_error "IPP exception: " followed by the status text when the status is an
-    error (negative); warnings and success return. */
-void throwIfError(KernelStatus status);
+/** Throws std::runtime_error "IPP exception: " followed by the status text. */
+[[noreturn]] void throwKernelError(KernelStatus status);
+
+/** Throws as throwKernelError when the status is an error (negative); warnings and success return. */
+inline void throwIfError(KernelStatus status)
+{
+    if (static_cast<int>(status) < 0)
+        throwKernelError(status);
+}
 
 } // namespace velk::audio
