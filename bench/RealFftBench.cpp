@@ -1,5 +1,6 @@
 // The real FFT wrapper against plain FFTW calls: one forward and one inverse transform per
-// iteration, single channel, sizes 512 to 4096.
+// iteration, single channel, sizes 512 to 4096; and the pair kernels, which transform two rows
+// with one complex transform, against two rows through the real kernels (sizes 64 to 4096).
 
 #include "engine/dsp/ComplexSignal.h"
 #include "engine/dsp/RealFft.h"
@@ -88,8 +89,56 @@ void plainFftw(benchmark::State& state)
     fftwf_free(bins);
 }
 
+/** Two rows forward and back: with the real kernels one after the other, or with the pair kernels.
+    Items per second are rows of N samples. */
+void twoRows(benchmark::State& state, bool paired)
+{
+    const int size = static_cast<int>(state.range(0));
+    const int bins = size / 2 + 1;
+    const Signal input = randomSignal(2 * size);
+    Signal output(1, 2 * size);
+    Signal work(1, 2 * size);
+    Signal spectra(4, bins);
+    ComplexSignal complexSpectra(2, bins);
+    const kernels::RealFftPlan* plan = nullptr;
+    throwIfError(kernels::planRealFft(size, plan));
+    for (auto _ : state)
+    {
+        if (paired)
+        {
+            kernels::forwardRealFftPair(plan, input.getReadPointer(0), spectra.getWritePointer(0),
+                                        spectra.getWritePointer(1), spectra.getWritePointer(2),
+                                        spectra.getWritePointer(3), work.getWritePointer(0));
+            kernels::inverseRealFftPair(plan, spectra.getReadPointer(0), spectra.getReadPointer(1),
+                                        spectra.getReadPointer(2), spectra.getReadPointer(3),
+                                        output.getWritePointer(0), work.getWritePointer(0));
+        }
+        else
+            for (int row = 0; row < 2; ++row)
+            {
+                kernels::Complex* spectrum = complexSpectra.getWritePointer(row);
+                kernels::forwardRealFft(plan, input.getReadPointer(0) + row * size, spectrum);
+                kernels::inverseRealFftOverwriting(plan, spectrum, output.getWritePointer(0) + row * size);
+            }
+        benchmark::DoNotOptimize(output.getReadPointer(0));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void twoRowsReal(benchmark::State& state)
+{
+    twoRows(state, false);
+}
+
+void twoRowsPaired(benchmark::State& state)
+{
+    twoRows(state, true);
+}
+
 BENCHMARK(realFftObject)->RangeMultiplier(2)->Range(512, 4096);
 BENCHMARK(realFftKernels)->RangeMultiplier(2)->Range(512, 4096);
 BENCHMARK(plainFftw)->RangeMultiplier(2)->Range(512, 4096);
+BENCHMARK(twoRowsReal)->RangeMultiplier(2)->Range(64, 4096);
+BENCHMARK(twoRowsPaired)->RangeMultiplier(2)->Range(64, 4096);
 
 } // namespace
