@@ -336,18 +336,8 @@ void Chorus::pushInputHistory(const Signal& delayed)
 
 const Signal& Chorus::getInputHistory()
 {
-    // The last historyCopy.getLength() samples, oldest first, from the ring's two pieces.
-    const int length = historyCopy.getLength();
-    const int size = inputHistory.getSize();
-    const int start = (inputHistory.getWritePosition() - length + size) % size;
-    const int first = std::min(length, size - start);
     for (int channel = 0; channel < historyCopy.getNumChannels(); ++channel)
-    {
-        const float* ring = inputHistory.getStorage().getReadPointer(channel);
-        float* row = historyCopy.getWritePointer(channel);
-        copySamples(ring + start, row, first);
-        copySamples(ring, row + first, length - first);
-    }
+        inputHistory.copyLatest(channel, 0, historyCopy.getLength(), historyCopy.getWritePointer(channel));
     return historyCopy;
 }
 

@@ -420,16 +420,9 @@ void FirFilter::convolveDirect(int blockSize, std::vector<Signal>& outputs)
     const int span = taps - 1 + blockSize;
     window.setSize(1, span);
     float* windowRow = window.getWritePointer(0);
-    const int size = history.getSize();
     for (int channel = 0; channel < channels; ++channel)
     {
-        const float* row = history.getStorage().getReadPointer(channel);
-        int start = (history.getWritePosition() - span) % size;
-        if (start < 0)
-            start += size;
-        const int first = std::min(span, size - start);
-        copySamples(row + start, windowRow, first);
-        copySamples(row, windowRow + first, span - first);
+        history.copyLatest(channel, 0, span, windowRow);
         for (int output = 0; output < numOutputs; ++output)
             throwIfError(kernels::slidingDotProduct(
                 windowRow, directResponses[static_cast<std::size_t>(output)].getReadPointer(channel), taps,

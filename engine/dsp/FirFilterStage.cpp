@@ -26,19 +26,6 @@ void scaleSamples(const float* source, float scale, float* destination, int coun
         throwIfError(kernels::multiplyConstant(source, scale, destination, count));
 }
 
-/** Copies count samples of a history channel, the newest of which lies age samples before the
-    newest sample written. age + count must not exceed the history's size. */
-void readHistory(const SignalRing& history, int channel, int age, int count, float* destination)
-{
-    const int size = history.getSize();
-    const float* row = history.getStorage().getReadPointer(channel);
-    int start = (history.getWritePosition() - age - count) % size;
-    if (start < 0)
-        start += size;
-    const int first = std::min(count, size - start);
-    copySamples(row + start, destination, first);
-    copySamples(row, destination + first, count - first);
-}
 } // namespace
 
 FirFilter::Stage::Stage(Kind stageKind, int numOutputs, int numChannels, int partitionSize,
@@ -146,9 +133,9 @@ void FirFilter::Stage::transformFrame(const SignalRing& history, int age, int sl
     for (int channel = 0; channel < channels; channel += 2)
     {
         const bool paired = channel + 1 < channels;
-        readHistory(history, channel, age, length, a);
+        history.copyLatest(channel, age, length, a);
         if (paired)
-            readHistory(history, channel + 1, age, length, b);
+            history.copyLatest(channel + 1, age, length, b);
         else
             zeroSamples(b, length);
         float* bRe = paired ? slotRow(channel + 1, slot, 0) : accumulator.getWritePointer(2);

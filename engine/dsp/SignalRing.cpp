@@ -105,6 +105,15 @@ void SignalRing::clear()
     readPosition = 0;
 }
 
+void SignalRing::copyLatest(int channel, int age, int count, float* destination) const
+{
+    const float* row = storage.getReadPointer(channel);
+    const int start = wrap(static_cast<int64_t>(writePosition) - age - count);
+    const int first = std::min(count, size - start);
+    copySamples(row + start, destination, first);
+    copySamples(row, destination + first, count - first);
+}
+
 void SignalRing::setReadPosition(int position)
 {
     readPosition = wrap(position);

@@ -36,6 +36,11 @@ public:
         to 0. */
     void clear();
 
+    /** Copies count samples of a channel, oldest first, the newest of them lying age samples
+        before the newest sample written (age 0: up to the newest). age + count must not exceed
+        the size, and the ring must have storage. Audio-thread safe. */
+    void copyLatest(int channel, int age, int count, float* destination) const;
+
     /** Sets the read position (taken modulo the size). */
     void setReadPosition(int position);
     /** Advances the read position by count samples, modulo the size. */

@@ -38,6 +38,35 @@ TEST(SignalRing, WritesWrapAtTheEnd)
     EXPECT_EQ(ring.getSize(), 8);
 }
 
+TEST(SignalRing, CopiesTheLatestSamplesAcrossTheEnd)
+{
+    struct Case
+    {
+        int age;
+        int count;
+        std::vector<float> expected;
+    };
+    const Case cases[] = {
+        {0, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {0, 3, {6, 7, 8}},
+        {2, 4, {3, 4, 5, 6}},
+        {5, 3, {1, 2, 3}},
+        {1, 0, {}},
+    };
+    for (const int writePosition : {0, 3, 6})
+    {
+        const SignalRing ring = makeRingOfEight(writePosition);
+        for (const auto& c : cases)
+        {
+            std::vector<float> copied(c.expected.size() + 1, -1.0f);
+            ring.copyLatest(0, c.age, c.count, copied.data());
+            EXPECT_EQ(copied.back(), -1.0f) << "wrote past the count";
+            copied.pop_back();
+            EXPECT_EQ(copied, c.expected) << writePosition << " " << c.age << " " << c.count;
+        }
+    }
+}
+
 TEST(SignalRing, AFirstBlockSizesAnEmptyRing)
 {
     SignalRing ring;
