@@ -18,9 +18,10 @@ namespace velk::audio
     block size n (chooseLayout, by a cost estimate). The head stage covers the first taps with
     frames that end with each block: for n a power of two of at least 32, partitions of n taps
     whose frames are the blocks themselves, the older partitions' spectra being the previous
-    blocks'; for other sizes from 8 on, one partition of the smallest power of two that covers
-    the block, transformed anew for every block. An ahead stage takes the rest with larger
-    partitions whose frames it computes from older input as they fall due and queues. Each stage
+    blocks'; for other sizes from 8 on, one partition of the smallest power of two (at least 32)
+    that covers the block, transformed anew for every block. An ahead stage takes the rest with
+    partitions (larger ones after block partitions, at most as large after a covering one) whose
+    frames it computes from older input as they fall due and queues. Each stage
     keeps its input spectra and sums its partitions' products before one inverse transform per
     two output rows (see FirFilter::Stage). Blocks shorter than 8 samples, or sizes whose
     transform is not planned, convolve the first taps directly.
@@ -44,7 +45,7 @@ public:
     FirFilter& operator=(const FirFilter&) = delete;
 
     /** Plans the transforms that blocks of up to maximumBlockSize samples use (planTransforms),
-        sizes the input history and the tail's queue for such blocks. Call it during preparation
+        sizes the input history and the stages' queues for such blocks. Call it during preparation
         (locks and allocates); the responses and running state stay. */
     void prepare(int maximumBlockSize);
 
