@@ -47,6 +47,11 @@ const std::string& PropertyContainer::getString(int key) const
     return Variant::get<std::string>(*value);
 }
 
+bool PropertyContainer::getBool(int key, bool defaultValue) const
+{
+    return getOr(key, defaultValue);
+}
+
 int PropertyContainer::getInt(int key, int defaultValue) const
 {
     return getOr(key, defaultValue);

@@ -49,6 +49,9 @@ public:
         and std::runtime_error "Variant::get: Invalid type exception." for a value of another type. */
     const std::string& getString(int key) const;
 
+    /** The stored bool; defaultValue when the key is missing or holds another type. */
+    bool getBool(int key, bool defaultValue) const;
+
     /** The stored int; defaultValue when the key is missing or holds another type. */
     int getInt(int key, int defaultValue) const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/properties/PropertyRepresentationList.h"
 #include "engine/files/MemoryStream.h"
 #include "engine/processors/BaseAudioProcessor.h"
 #include "engine/processors/ConcurrentListenerList.h"
@@ -21,12 +22,6 @@
 
 namespace velk
 {
-
-class BasePropertyRepresentation;
-
-/** The rows of a property page in display order. The property model declares the same alias
-    together with BasePropertyRepresentation. */
-using PropertyRepresentationList = std::list<std::shared_ptr<BasePropertyRepresentation>>;
 
 /** The preset manager of a processor: the current preset and its listeners, over the preset
     folders, tree and list (PresetLibrary), the preset XML and files (PresetDocument) and the

@@ -6,6 +6,7 @@
 #include "plugin/host/ProcessorWrapper.h"
 #include "plugin/settings/ApplicationSettings.h"
 #include "plugin/settings/PlatformFolders.h"
+#include "support/MessageDispatch.h"
 #include "support/PresetTestProduct.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
@@ -208,17 +209,3 @@ private:
         events.push_back(std::move(event));
     }
 };
-
-namespace juce
-{
-// The message loop's step, which the framework does not declare in a header.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
-/** Runs the messages posted to the message thread (the calling thread) until none is left. */
-inline void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}

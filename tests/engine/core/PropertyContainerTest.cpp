@@ -252,7 +252,7 @@ TEST_F(PropertyContainerTest, ReadsWithoutDefaultThrowTheDocumentedErrors)
 TEST_F(PropertyContainerTest, ReadsWithDefaultAndTypeTestsTakeOnlyTheExactType)
 {
     using Modes = LevelMeterModes;
-    container.setProperty(1, std::make_shared<Variant::VariantImpl<bool>>(true), false);
+    container.setProperty(1, std::make_shared<Variant::VariantImpl<bool>>(false), false);
     container.setProperty(2, std::make_shared<Variant::VariantImpl<double>>(2.0), false);
     container.setFloat(3, 3.5f);
     container.setInt(4, 4, false);
@@ -269,23 +269,24 @@ TEST_F(PropertyContainerTest, ReadsWithDefaultAndTypeTestsTakeOnlyTheExactType)
     {
         int key;
         const char* holds; // the one type test that answers true, or "" for none
+        bool boolRead;
         int intRead;
         float floatRead;
         Modes::MeasurementMode measurementRead;
         Modes::LevelMeterMode meterRead;
     };
     const Case cases[] = {
-        {1, "bool", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {2, "double", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {3, "float", 7, 3.5f, Modes::TruePeak, Modes::DigitalFullScale},
-        {4, "int", 4, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {5, "juce", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {6, "string", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {7, "", 7, -1.0f, Modes::SamplePeak, Modes::DigitalFullScale},
-        {8, "", 7, -1.0f, Modes::TruePeak, Modes::K12},
-        {9, "", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {10, "", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
-        {99, "", 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {1, "bool", false, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {2, "double", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {3, "float", true, 7, 3.5f, Modes::TruePeak, Modes::DigitalFullScale},
+        {4, "int", true, 4, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {5, "juce", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {6, "string", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {7, "", true, 7, -1.0f, Modes::SamplePeak, Modes::DigitalFullScale},
+        {8, "", true, 7, -1.0f, Modes::TruePeak, Modes::K12},
+        {9, "", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {10, "", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
+        {99, "", true, 7, -1.0f, Modes::TruePeak, Modes::DigitalFullScale},
     };
     for (const auto& row : cases)
     {
@@ -297,6 +298,7 @@ TEST_F(PropertyContainerTest, ReadsWithDefaultAndTypeTestsTakeOnlyTheExactType)
         EXPECT_EQ(container.holdsInt(row.key), holds == "int");
         EXPECT_EQ(container.holdsJuceString(row.key), holds == "juce");
         EXPECT_EQ(container.holdsString(row.key), holds == "string");
+        EXPECT_EQ(container.getBool(row.key, true), row.boolRead);
         EXPECT_EQ(container.getInt(row.key, 7), row.intRead);
         EXPECT_EQ(container.getFloat(row.key, -1.0f), row.floatRead);
         EXPECT_EQ(container.getMeasurementMode(row.key, Modes::TruePeak), row.measurementRead);
