@@ -111,10 +111,14 @@ function(choralis_library target)
 endfunction()
 
 # choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>] [OWN_MAIN]
-#               [PROPERTIES <test properties...>]): one GoogleTest executable from every source below
-# tests/<folder>, registered with CTest; OWN_MAIN when the sources bring their own main function.
+#               [FILTER <gtest filter>] [PROPERTIES <test properties...>]): one GoogleTest executable
+# from every source below tests/<folder>, its tests (those FILTER selects) registered with CTest;
+# OWN_MAIN when the sources bring their own main function.
 function(choralis_test target folder)
-    cmake_parse_arguments(ARG "OWN_MAIN" "JUCE" "LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN" "JUCE;FILTER" "LIBS;PROPERTIES" ${ARGN})
+    if(NOT ARG_FILTER)
+        set(ARG_FILTER "*")
+    endif()
     if(NOT ARG_JUCE)
         set(ARG_JUCE choralis_juce)
     endif()
@@ -128,5 +132,6 @@ function(choralis_test target folder)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock ${main}
         choralis_warnings)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "${ARG_FILTER}"
+        PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

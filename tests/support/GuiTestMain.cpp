@@ -1,7 +1,10 @@
 // Entry point of the editor's and the displays' tests: JUCE's GUI is initialised once for the whole
 // process, the main thread is the message thread, and no display is needed (components paint into
-// images). Per-user data goes to a fresh folder and the system language is English, so the user's
-// own settings, presets and language play no part.
+// images); tests that open windows run when there is one (under xvfb-run). Per-user data goes to a
+// fresh folder and the system language is English, so the user's own settings, presets and language
+// play no part.
+
+#include "support/WindowManagerAtoms.h"
 
 #include <juce_events/juce_events.h>
 
@@ -25,6 +28,7 @@ int main(int argc, char* argv[])
 
     int result = 0;
     {
+        const WindowManagerAtoms atoms;
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
