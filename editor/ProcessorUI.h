@@ -1,0 +1,162 @@
+#pragma once
+
+#include "editor/properties/PropertyEditor.h"
+#include "editor/properties/PropertyRepresentationList.h"
+#include "engine/core/PropertyContainer.h"
+#include "engine/processors/BaseAudioProcessor.h"
+#include "plugin/settings/SettingsKeyList.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace velk
+{
+class ProcessorSettingsManager;
+}
+
+namespace velk::audio
+{
+
+/** The base of a processor's editor content: binds the editor to one processor, keeps the editor's
+    own settings (size, tooltips, interface language) as properties of its own container, fixes its
+    first size as its minimum, and owns the resize corner, the tooltip window, the preferences page
+    and the alert it shows on a change of language.
+
+    Processor notifications (parameter changes, state loads, format changes) may come from any
+    thread, the audio thread included: they are recorded in atomics, without a lock or allocation,
+    and delivered on the message thread (handleParameterChange per changed parameter with its latest
+    value, refresh after a load or format change), never after the editor is gone. Changes the
+    editor made itself (source = this editor) are not delivered. Everything else runs on the
+    message thread.
+
+    Order of use: the processor constructs the editor (a subclass builds its controls and sets its
+    first size), the stored settings are restored into it, initialise makes the tooltip window and
+    calls refresh.
+    @see ProcessorEditorWrapper (which hosts it), PropertyEditor (the preferences page) */
+class ProcessorUI : public juce::Component,
+                    public PropertyContainer,
+                    public BaseAudioProcessor::Listener,
+                    private juce::AsyncUpdater
+{
+public:
+    /** Keys of the editor's settings. */
+    static constexpr int widthKey = 0x1000;              // int
+    static constexpr int heightKey = 0x1001;             // int
+    static constexpr int tooltipsKey = 0x1002;           // bool
+    static constexpr int languageKey = 0x1003;           // editing::UILanguage
+    static constexpr int processorPropertyBase = 0x2000; // and above: the processor's own properties
+
+    /** The largest width and height a stored setting can give the editor. */
+    static constexpr int maximumSize = 8192;
+
+    /** Height of the header bar, which the preferences page leaves free. */
+    static constexpr int headerHeight = 40;
+
+    /** Registers with the processor, which must outlive the editor. */
+    explicit ProcessorUI(BaseAudioProcessor& processor);
+
+    /** Unregisters from the processor first: no notification reaches the editor afterwards. */
+    ~ProcessorUI() override;
+
+    ProcessorUI(const ProcessorUI&) = delete;
+    ProcessorUI& operator=(const ProcessorUI&) = delete;
+
+    /** Once, after the settings are restored: the tooltip window when tooltips are on, then
+        refresh. */
+    void initialise();
+
+    /** Re-reads every control from the processor. */
+    virtual void refresh() = 0;
+
+    /** A parameter was changed elsewhere; calls refresh here. */
+    virtual void handleParameterChange(int index, float value);
+
+    /** Appends the interface rows of the preferences page: a header, the language (of
+        availableLanguages) and, with showTooltipsOption, the tooltip switch. */
+    virtual void addPreferenceProperties(PropertyRepresentationList& list);
+
+    /** The settings kept in the settings file: "Width" and "Height" while resizable, and
+        "EnableTooltips". */
+    virtual void getSettingsKeys(SettingsKeyList& keys);
+
+    /** The parameter a control belongs to: the lowest index whose parameter ID begins the
+        component's name, or -1. */
+    virtual int findParameterIndex(const juce::Component& component);
+
+    /** Colours the direct children named after a parameter (a slider's rotary fill, a toggle's
+        text, a text button's texts) with colour, or back with the look-and-feel's colour. */
+    virtual void setParameterColour(int index, bool useCustom, const juce::Colour& colour);
+
+    /** Draws the theme's background when the look-and-feel is a BaseTheme. */
+    virtual void paintBackground(juce::Graphics& g, int width, int height);
+
+    /** The processor's input sample rate, or 48000 when that is not above 0. */
+    double getSampleRate() const;
+
+    /** The processor as a preset manager, or null. */
+    ProcessorSettingsManager* getSettingsManager() const;
+
+    /** Builds (or rebuilds) the preferences page over the editor below the header and shows it;
+        nothing when there are no rows. */
+    void showPreferences();
+
+    /** While not resizable the stored size is neither applied nor reported, and the resize corner
+        is hidden. */
+    void setResizable(bool shouldBeResizable);
+    bool isResizable() const { return resizable; }
+
+    const juce::ComponentBoundsConstrainer& getConstrainer() const { return constrainer; }
+    juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
+    PropertyEditor* getPreferencesPage() const { return preferencesPage.get(); }
+    juce::AlertWindow* getLanguageAlert() const { return languageAlert.get(); }
+
+    void resized() override;
+    void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
+    void parameterChanged(int index, float value, const void* source) override;
+    void stateLoaded() override;
+    void formatChanged(const ChannelFormat& input, const ChannelFormat& output) override;
+
+protected:
+    BaseAudioProcessor& processor;
+    /** The interface languages the preferences page offers (codes of editing::UILanguage). */
+    std::set<int> availableLanguages;
+    /** Whether the preferences page has the tooltip row. */
+    bool showTooltipsOption = true;
+    /** Custom colours of parameters (setParameterColour), by parameter index. */
+    std::map<int, juce::Colour> parameterColours;
+
+private:
+    /** A parameter change waiting for the message thread. */
+    struct PendingChange
+    {
+        std::atomic<float> value{0.0f};
+        std::atomic<bool> waiting{false};
+    };
+
+    void handleAsyncUpdate() override;
+    /** A stored width or height raised to the minimum and limited to maximumSize; fallback when the
+        value is no int. */
+    int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
+    void showLanguageAlert();
+    /** Whether the parameter has an ID that begins name. */
+    bool namesParameter(int index, const juce::String& name) const;
+
+    bool minimumSizeSet = false;
+    bool initialised = false;
+    bool resizable = true;
+    juce::ComponentBoundsConstrainer constrainer;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<PropertyEditor> preferencesPage;
+    std::unique_ptr<juce::AlertWindow> languageAlert;
+
+    const int parameterCount;
+    const std::unique_ptr<PendingChange[]> pendingChanges;
+    std::atomic<bool> refreshWaiting{false};
+};
+
+} // namespace velk::audio
