@@ -1,9 +1,12 @@
 #include "plugin/host/ProcessorWrapper.h"
 
+#include "editor/DarkTheme.h"
+#include "editor/ProcessorUI.h"
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/host/BusLayoutRules.h"
 #include "plugin/host/ParameterWrapper.h"
+#include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
 #include "plugin/state/HostStateChunk.h"
@@ -317,12 +320,53 @@ void ProcessorWrapper::reset()
 
 juce::AudioProcessorEditor* ProcessorWrapper::createEditor()
 {
-    return nullptr;
+    try
+    {
+        if (DarkTheme* theme = SharedEditorTheme::getTheme())
+        {
+            auto& desktop = juce::Desktop::getInstance();
+            if (&desktop.getDefaultLookAndFeel() != theme)
+            {
+                desktop.setDefaultLookAndFeel(theme);
+                // Fonts resolved before keep their faces otherwise.
+                juce::Typeface::clearTypefaceCache();
+            }
+        }
+
+        std::unique_ptr<juce::Component> made(processor->createEditor());
+        std::unique_ptr<audio::ProcessorUI> editor(dynamic_cast<audio::ProcessorUI*>(made.get()));
+        if (editor == nullptr)
+            return nullptr;
+        made.release();
+        loadEditorSettings(editor.get());
+        return new ProcessorEditorWrapper(std::move(editor), *this);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 bool ProcessorWrapper::hasEditor() const
 {
-    return false;
+    return processor->hasEditor();
+}
+
+void ProcessorWrapper::loadEditorSettings(juce::Component* editor)
+{
+    if (auto* ui = dynamic_cast<audio::ProcessorUI*>(editor))
+        settings->loadEditorSettings(*ui, *processor);
+}
+
+void ProcessorWrapper::saveEditorSettings(juce::Component* editor)
+{
+    if (auto* ui = dynamic_cast<audio::ProcessorUI*>(editor))
+        settings->saveEditorSettings(*ui, *processor);
+}
+
+juce::String ProcessorWrapper::getHostName() const
+{
+    return BusLayoutRules::hostNameOf(hostPath);
 }
 
 ProcessorSettingsManager* ProcessorWrapper::getSettingsManager() const

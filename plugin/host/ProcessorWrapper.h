@@ -106,8 +106,12 @@ public:
     bool producesMidi() const override;
     void reset() override;
 
-    /** No editor until the product's editor exists. */
+    /** Makes the shared editor theme the default look-and-feel, asks the processor for its editor
+        (a ProcessorUI), restores the stored editor settings into it and wraps it in a
+        ProcessorEditorWrapper. Null when the processor makes no ProcessorUI or that fails. */
     juce::AudioProcessorEditor* createEditor() override;
+
+    /** Whether the processor makes an editor. */
     bool hasEditor() const override;
 
     int getNumPrograms() override;
@@ -164,6 +168,15 @@ public:
 
     /** Stamps the time of a state restore. */
     void markStateRestored();
+
+    /** Applies the stored editor settings to editor when it is a ProcessorUI. */
+    void loadEditorSettings(juce::Component* editor);
+
+    /** Stores the settings of editor when it is a ProcessorUI. */
+    void saveEditorSettings(juce::Component* editor);
+
+    /** The host program's name that the host rules look at (BusLayoutRules::hostNameOf). */
+    juce::String getHostName() const;
 
     /** A new settings file object for this plug-in (PluginSettings::createFile). */
     std::unique_ptr<SettingsFile> createSettingsFile() const;

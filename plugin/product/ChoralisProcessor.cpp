@@ -1,5 +1,7 @@
 #include "plugin/product/ChoralisProcessor.h"
 
+#include "plugin/product/ChoralisStandInUI.h"
+
 namespace velk::audio
 {
 
@@ -13,6 +15,16 @@ ChoralisProcessor::~ChoralisProcessor() = default;
 ProcessorId ChoralisProcessor::getUid() const
 {
     return {0x4e700d22, 0x2228, 0x41eb, 0x5c02f66a8816d0aaull};
+}
+
+bool ChoralisProcessor::hasEditor() const
+{
+    return true;
+}
+
+juce::Component* ChoralisProcessor::createEditor()
+{
+    return new ChoralisStandInUI(*this);
 }
 
 } // namespace velk::audio

@@ -19,6 +19,11 @@ public:
 
     /** {4e700d22-2228-41eb-aad0-16886af6025c}, the identifier the product's preset files carry. */
     ProcessorId getUid() const override;
+
+    bool hasEditor() const override;
+
+    /** A new ChoralisStandInUI, owned by the caller. Message thread. */
+    juce::Component* createEditor() override;
 };
 
 } // namespace velk::audio

@@ -1,5 +1,6 @@
 #include "plugin/settings/PluginSettings.h"
 
+#include "editor/ProcessorUI.h"
 #include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
 #include "plugin/settings/SettingsXml.h"
@@ -25,6 +26,44 @@ std::unique_ptr<SettingsFile> PluginSettings::createFile(const juce::String& plu
 juce::String PluginSettings::getProcessorSettingsKey(const audio::BaseAudioProcessor& processor)
 {
     return juce::String(processor.getName()).replaceCharacter(' ', '-') + "-Processor-Settings";
+}
+
+juce::String PluginSettings::getEditorSettingsKey(const audio::BaseAudioProcessor& processor)
+{
+    return juce::String(processor.getName()).replaceCharacter(' ', '-') + "-Settings";
+}
+
+void PluginSettings::saveEditorSettings(audio::ProcessorUI& editor,
+                                        const audio::BaseAudioProcessor& processor)
+{
+    try
+    {
+        SettingsKeyList keys;
+        editor.getSettingsKeys(keys);
+        const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("UI-SETTINGS", editor, keys);
+        file->update([&](SettingsFile::Entries& entries)
+                     { entries.set(getEditorSettingsKey(processor), SettingsFile::textOf(*xml)); });
+    }
+    catch (...)
+    {
+        // The file keeps what it held.
+    }
+}
+
+void PluginSettings::loadEditorSettings(audio::ProcessorUI& editor,
+                                        const audio::BaseAudioProcessor& processor)
+{
+    try
+    {
+        SettingsKeyList keys;
+        editor.getSettingsKeys(keys);
+        if (const std::unique_ptr<juce::XmlElement> xml = file->getXmlValue(getEditorSettingsKey(processor)))
+            SettingsXml::apply(*xml, editor, keys);
+    }
+    catch (...)
+    {
+        // Settings that cannot be read leave the editor's defaults.
+    }
 }
 
 void PluginSettings::saveProcessorSettings(audio::BaseAudioProcessor& processor)

@@ -9,9 +9,14 @@
 namespace velk
 {
 
+namespace audio
+{
+class ProcessorUI;
+}
+
 /** The per-user settings file as one plug-in instance (a processor wrapper) uses it: the file
-    object, the processor settings that a preset manager lists, and what is stored when the instance
-    closes.
+    object, the editor's settings (size and options of its ProcessorUI), the processor settings that
+    a preset manager lists, and what is stored when the instance closes.
 
     Threads: message thread.
     @see SettingsFile (the file), SettingsXml (the XML of stored settings), ProcessorWrapper */
@@ -28,6 +33,18 @@ public:
 
     /** The processor's name with blanks as "-", then "-Processor-Settings". */
     static juce::String getProcessorSettingsKey(const audio::BaseAudioProcessor& processor);
+
+    /** The processor's name with blanks as "-", then "-Settings". */
+    static juce::String getEditorSettingsKey(const audio::BaseAudioProcessor& processor);
+
+    /** Stores the editor's settings (ProcessorUI::getSettingsKeys) as "UI-SETTINGS" under the editor
+        settings key. Writes the file; a failure leaves it as it was. Throws nothing. */
+    void saveEditorSettings(audio::ProcessorUI& editor, const audio::BaseAudioProcessor& processor);
+
+    /** Applies the stored editor settings to the editor (with notification, so that it takes its
+        stored size and options); settings that cannot be read leave the editor's defaults. Throws
+        nothing. */
+    void loadEditorSettings(audio::ProcessorUI& editor, const audio::BaseAudioProcessor& processor);
 
     /** Stores the settings that the preset manager lists, when the processor is one and lists any.
         Writes the file. */

@@ -1,8 +1,13 @@
 #include "support/WrapperTestSupport.h"
 
+#include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/host/SharedEditorTheme.h"
+#include "plugin/product/ChoralisStandInUI.h"
 #include "plugin/product/ChoralisWrapper.h"
 #include "plugin/settings/ApplicationSettings.h"
+#include "support/ComponentSnapshot.h"
+#include "support/MessageDispatch.h"
+#include "support/PixelProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,31 @@ TEST(ChoralisProduct, ProcessesAudioThroughTheChorus)
     }
     EXPECT_GT(energyIn, 0.0);
     EXPECT_GT(difference, 1.0); // the wet voices change the signal
+}
+
+TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithThePreferences)
+{
+    WrapperEnvironment environment;
+    ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
+    ASSERT_TRUE(wrapper.hasEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(wrapper.createEditorIfNeeded());
+    auto* window = dynamic_cast<velk::ProcessorEditorWrapper*>(editor.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(dynamic_cast<velk::audio::ChoralisStandInUI*>(&window->getContent()), nullptr);
+    EXPECT_EQ(window->getWidth(), 720);
+    EXPECT_EQ(window->getHeight(), 440);
+    const PropertyEditor* preferences = window->getContent().getPreferencesPage();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(preferences->isVisible());
+    EXPECT_EQ(preferences->getRows().size(), 3u);
+
+    dispatchPendingMessages();
+    const juce::Image image = renderSnapshot(*window, "choralis-editor");
+    EXPECT_TRUE(pixelNear(image, 360, 20, juce::Colour(0xff34373f), 6)) << "the theme's background";
+    EXPECT_GT(countPixels(image, {240, 96, 460, 24}, [](juce::Colour c) { return c.getBrightness() > 0.6f; }),
+              8000)
+        << "the language box";
+    wrapper.editorBeingDeleted(editor.get());
 }
 
 } // namespace
