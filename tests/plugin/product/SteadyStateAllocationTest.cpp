@@ -1,6 +1,8 @@
 // Once warm, the product's audio path takes no new memory from the system: neither the chorus nor
-// the wrapper's block routine around it, at fixed settings and while parameters move.
+// the wrapper's block routine around it, at fixed settings and while parameters move, nor automation
+// while the editor is open.
 
+#include "support/MessageDispatch.h"
 #include "support/SystemAllocationCounter.h"
 #include "support/WrapperTestSupport.h"
 
@@ -157,6 +159,32 @@ TEST(SteadyStateAllocation, NoBlockTakesSystemMemoryWhileParametersMove)
                 EXPECT_EQ(allocations.counted, 0u);
                 EXPECT_EQ(allocations.pool, 0u);
             }
+}
+
+TEST(SteadyStateAllocation, AutomationTakesNoSystemMemoryWhileTheEditorIsOpen)
+{
+    choralis::support::systemAllocationCounting.store(false);
+    WrapperEnvironment environment;
+    const std::unique_ptr<juce::AudioProcessor> plugin(createPluginFilter());
+    std::unique_ptr<juce::AudioProcessorEditor> editor(plugin->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    const auto processor = dynamic_cast<ChoralisWrapper&>(*plugin).getProcessor();
+
+    // The first change posts the editor's update; later ones find it waiting.
+    const int index = static_cast<int>(ChorusParameterIndex::preDelay);
+    processor->setParameterValue(index, 1.0f, nullptr, true);
+    float value = 1.0f;
+    const Allocations automation = allocationsOf(
+        [&]
+        {
+            value = value >= 400.0f ? 1.0f : value + 1.0f;
+            processor->setParameterValue(index, value, nullptr, true);
+        },
+        200);
+    EXPECT_EQ(automation.counted, 0u);
+
+    dispatchPendingMessages();
+    plugin->editorBeingDeleted(editor.get());
 }
 
 } // namespace
