@@ -8,7 +8,6 @@
 #include "plugin/settings/ApplicationSettings.h"
 
 #include <algorithm>
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -42,8 +41,6 @@ constexpr LanguageName languageNames[] = {
 
 ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
     : processor(processorToEdit)
-    , parameterCount(std::max(0, processorToEdit.getNumParameters()))
-    , pendingChanges(std::make_unique<PendingChange[]>(static_cast<size_t>(parameterCount)))
 {
     setName(juce::String::fromUTF8(processor.getName().c_str()));
 
@@ -58,7 +55,13 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
         setProperty(tooltipsKey, std::make_shared<Variant::VariantImpl<bool>>(true), true);
     setUILanguage(languageKey, getApplicationSettings()->getUILanguage(interfaceLanguageKey));
 
-    processor.addListener(this);
+    // The queue, not this editor, listens: notifications from other threads then never meet an editor
+    // that a subclass is still building or already destroying.
+    ProcessorNotificationQueue::Delivery delivery;
+    delivery.parameterChange = [this](int index, float value) { handleParameterChange(index, value); };
+    delivery.refresh = [this] { refresh(); };
+    notifications = std::make_unique<ProcessorNotificationQueue>(processor, static_cast<const void*>(this),
+                                                                 std::move(delivery));
 
     availableLanguages.insert(static_cast<int>(editing::UILanguage::English));
     availableLanguages.insert(static_cast<int>(editing::UILanguage::German));
@@ -66,11 +69,7 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 
 ProcessorUI::~ProcessorUI()
 {
-    // No notification runs or starts once the listener is removed; one already waiting for the
-    // message thread is cancelled.
-    processor.removeListener(this);
-    cancelPendingUpdate();
-
+    notifications.reset();
     preferencesPage.reset();
     languageAlert.reset();
     tooltipWindow.reset();
@@ -315,62 +314,6 @@ void ProcessorUI::showLanguageAlert()
                                                editor->languageAlert.reset();
                                        }),
                                    false);
-}
-
-void ProcessorUI::parameterChanged(int index, float value, const void* source)
-{
-    // Any thread: atomics only, then one posted update for all changes until it is delivered.
-    if (source == static_cast<const void*>(this))
-        return;
-    if (index >= 0 && index < parameterCount)
-    {
-        PendingChange& change = pendingChanges[static_cast<size_t>(index)];
-        change.value.store(value, std::memory_order_relaxed);
-        change.waiting.store(true, std::memory_order_release);
-    }
-    else
-    {
-        refreshWaiting.store(true, std::memory_order_release);
-    }
-    triggerAsyncUpdate();
-}
-
-void ProcessorUI::stateLoaded()
-{
-    refreshWaiting.store(true, std::memory_order_release);
-    triggerAsyncUpdate();
-}
-
-void ProcessorUI::formatChanged(const ChannelFormat&, const ChannelFormat&)
-{
-    refreshWaiting.store(true, std::memory_order_release);
-    triggerAsyncUpdate();
-}
-
-void ProcessorUI::handleAsyncUpdate()
-{
-    try
-    {
-        if (refreshWaiting.exchange(false, std::memory_order_acquire))
-        {
-            // A refresh reads every parameter, including those whose changes are waiting: the
-            // processor stores a value before it notifies.
-            for (int index = 0; index < parameterCount; ++index)
-                pendingChanges[static_cast<size_t>(index)].waiting.exchange(false, std::memory_order_acquire);
-            refresh();
-            return;
-        }
-        for (int index = 0; index < parameterCount; ++index)
-        {
-            PendingChange& change = pendingChanges[static_cast<size_t>(index)];
-            if (change.waiting.exchange(false, std::memory_order_acquire))
-                handleParameterChange(index, change.value.load(std::memory_order_relaxed));
-        }
-    }
-    catch (const std::exception&)
-    {
-        // The controls keep what they showed; the next change refreshes them.
-    }
 }
 
 } // namespace velk::audio

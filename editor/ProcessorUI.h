@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ProcessorNotificationQueue.h"
 #include "editor/properties/PropertyEditor.h"
 #include "editor/properties/PropertyRepresentationList.h"
 #include "engine/core/PropertyContainer.h"
@@ -8,7 +9,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <set>
@@ -27,20 +27,17 @@ namespace velk::audio
     and the alert it shows on a change of language.
 
     Processor notifications (parameter changes, state loads, format changes) may come from any
-    thread, the audio thread included: they are recorded in atomics, without a lock or allocation,
-    and delivered on the message thread (handleParameterChange per changed parameter with its latest
-    value, refresh after a load or format change), never after the editor is gone. Changes the
-    editor made itself (source = this editor) are not delivered. Everything else runs on the
-    message thread.
+    thread, the audio thread included: a ProcessorNotificationQueue records them without a lock or
+    allocation and delivers them on the message thread (handleParameterChange per changed parameter
+    with its latest value, refresh after a load or format change), never after the editor is gone.
+    Changes the editor made itself (source = this editor) are not delivered. Everything else runs on
+    the message thread.
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
     calls refresh.
     @see ProcessorEditorWrapper (which hosts it), PropertyEditor (the preferences page) */
-class ProcessorUI : public juce::Component,
-                    public PropertyContainer,
-                    public BaseAudioProcessor::Listener,
-                    private juce::AsyncUpdater
+class ProcessorUI : public juce::Component, public PropertyContainer
 {
 public:
     /** Keys of the editor's settings. */
@@ -56,10 +53,10 @@ public:
     /** Height of the header bar, which the preferences page leaves free. */
     static constexpr int headerHeight = 40;
 
-    /** Registers with the processor, which must outlive the editor. */
+    /** Listens to the processor, which must outlive the editor. */
     explicit ProcessorUI(BaseAudioProcessor& processor);
 
-    /** Unregisters from the processor first: no notification reaches the editor afterwards. */
+    /** Stops listening first: no notification reaches the editor afterwards. */
     ~ProcessorUI() override;
 
     ProcessorUI(const ProcessorUI&) = delete;
@@ -116,9 +113,6 @@ public:
 
     void resized() override;
     void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
-    void parameterChanged(int index, float value, const void* source) override;
-    void stateLoaded() override;
-    void formatChanged(const ChannelFormat& input, const ChannelFormat& output) override;
 
 protected:
     BaseAudioProcessor& processor;
@@ -130,14 +124,6 @@ protected:
     std::map<int, juce::Colour> parameterColours;
 
 private:
-    /** A parameter change waiting for the message thread. */
-    struct PendingChange
-    {
-        std::atomic<float> value{0.0f};
-        std::atomic<bool> waiting{false};
-    };
-
-    void handleAsyncUpdate() override;
     /** A stored width or height raised to the minimum and limited to maximumSize; fallback when the
         value is no int. */
     int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
@@ -153,10 +139,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PropertyEditor> preferencesPage;
     std::unique_ptr<juce::AlertWindow> languageAlert;
-
-    const int parameterCount;
-    const std::unique_ptr<PendingChange[]> pendingChanges;
-    std::atomic<bool> refreshWaiting{false};
+    std::unique_ptr<ProcessorNotificationQueue> notifications;
 };
 
 } // namespace velk::audio

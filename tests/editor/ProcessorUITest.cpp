@@ -122,10 +122,9 @@ TEST_F(ProcessorUITest, NothingIsDeliveredToAnEditorDeletedBeforeTheMessageThrea
 {
     auto doomed = std::make_unique<RecordingProcessorUI>(product);
     std::thread([&] { product.setParameterValue(4, 2.0f, nullptr, true); }).join();
-    const int* refreshes = &doomed->refreshes;
     doomed.reset();
     dispatchPendingMessages(); // AddressSanitizer reports a delivery to the deleted editor
-    EXPECT_NE(refreshes, nullptr);
+    EXPECT_EQ(editor.changes, std::vector<std::string>{"change 4 2.00"}) << "the editor still open heard it";
 }
 
 TEST_F(ProcessorUITest, TakesItsFirstSizeAsMinimumAndLimitsStoredSizes)
