@@ -25,6 +25,42 @@ void SignalFifo::push(const Signal& block)
     available += block.getLength();
 }
 
+void SignalFifo::append(SignalFifo& source)
+{
+    if (&source == this)
+        return;
+    if (source.available <= 0)
+    {
+        source.clear();
+        return;
+    }
+    if (source.channels != channels)
+    {
+        clear();
+        channels = source.channels;
+    }
+    if (source.readOffset > 0)
+    {
+        if (blocks.empty())
+        {
+            readOffset = source.readOffset;
+        }
+        else
+        {
+            // Only the front block may be partly consumed: its unread part becomes a block of its own.
+            Signal& front = source.blocks.front();
+            Signal rest(front.getNumChannels(), front.getLength() - source.readOffset);
+            for (int channel = 0; channel < rest.getNumChannels(); ++channel)
+                copySamples(front.getReadPointer(channel) + source.readOffset, rest.getWritePointer(channel),
+                            rest.getLength());
+            front = rest;
+        }
+    }
+    available += source.available;
+    blocks.splice(blocks.end(), source.blocks);
+    source.clear();
+}
+
 Signal SignalFifo::pop(int count)
 {
     if (channels <= 0)

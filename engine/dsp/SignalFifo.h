@@ -24,6 +24,13 @@ public:
         "list too long" when the list is full. */
     void push(const Signal& block);
 
+    /** Moves every queued sample of source to the end of this queue and leaves source new (as
+        clear does). Whole blocks move without copying or allocating (their list nodes move too);
+        only when both queues hold samples and source's front block is partly consumed is its
+        unread part copied. A source with another channel count first drops everything queued
+        here, as push does; an empty source changes nothing here. */
+    void append(SignalFifo& source);
+
     /** A new signal of the queue's channels x count filled by read; an empty signal when the
         queue has no channel count yet (or 0 channels). */
     Signal pop(int count);

@@ -112,6 +112,48 @@ TEST(SignalFifo, ReadingBeyondTheQueueFillsWithZeros)
     EXPECT_EQ(toRows(fifo.pop(1)), (Rows{{2}, {4}}));
 }
 
+TEST(SignalFifo, AppendMovesBlocksAndCopiesOnlyAPartlyReadFront)
+{
+    // Whole blocks move shared; the source is left new.
+    SignalFifo source;
+    const Signal first = countingSignal(2, 10, 0.0f);
+    source.push(first);
+    source.push(countingSignal(2, 5, 10.0f));
+    SignalFifo destination;
+    destination.append(source);
+    EXPECT_EQ(first.getData().use_count(), 2) << "moved, not copied";
+    EXPECT_EQ(source.getAvailable(), 0);
+    EXPECT_EQ(source.getNumBlocks(), 0u);
+    EXPECT_EQ(source.getNumChannels(), -1);
+    EXPECT_EQ(destination.getAvailable(), 15);
+    EXPECT_EQ(destination.getNumChannels(), 2);
+
+    // A partly read front: into an empty queue its read offset comes along...
+    source.push(countingSignal(2, 8, 15.0f));
+    source.skip(3);
+    SignalFifo empty;
+    empty.append(source);
+    EXPECT_EQ(empty.getReadOffset(), 3);
+    EXPECT_EQ(toRows(empty.pop(5)), toRows(countingSignal(2, 5, 18.0f)));
+
+    // ...behind queued samples its unread part is copied.
+    source.push(countingSignal(2, 8, 12.0f));
+    source.skip(3);
+    source.push(countingSignal(2, 4, 20.0f));
+    destination.append(source);
+    EXPECT_EQ(destination.getAvailable(), 24);
+    EXPECT_EQ(destination.getNumBlocks(), 4u);
+    EXPECT_EQ(toRows(destination.peek(24)), toRows(countingSignal(2, 24, 0.0f)));
+
+    // An empty source changes nothing; one of another channel count replaces the content.
+    destination.append(source);
+    EXPECT_EQ(destination.getAvailable(), 24);
+    source.push(countingSignal(1, 6, 0.0f));
+    destination.append(source);
+    EXPECT_EQ(destination.getNumChannels(), 1);
+    EXPECT_EQ(toRows(destination.pop(6)), toRows(countingSignal(1, 6, 0.0f)));
+}
+
 // Random pushes and reads of random lengths against a queue of plain samples.
 TEST(SignalFifo, MatchesAReferenceQueueUnderRandomTraffic)
 {
