@@ -8,7 +8,7 @@
     BaseTheme and otherwise fall back to their own drawing.
 
     Message thread only.
-    @see DarkTheme, SteelTheme, DisplayColourIds */
+    @see DarkTheme, SteelTheme */
 class BaseTheme : public juce::LookAndFeel_V3
 {
 public:

@@ -3,7 +3,7 @@
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
 #include "displays/EqualizerCurveEditor.h"
-#include "editor/DisplayColourIds.h"
+#include "displays/LevelMeter.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
 #include "editor/ThemeDrawing.h"
@@ -43,10 +43,10 @@ DarkTheme::DarkTheme()
     setColour(contrastColourId, black);
     setColour(accentColourId, juce::Colour(0xffeeac18));
     setColour(panelColourId, juce::Colour(0xff454954));
-    setColour(DisplayColourIds::levelMeterBackground, juce::Colour(0xff16161c));
-    setColour(DisplayColourIds::levelMeterWarning, juce::Colour(0xffffde6f));
-    setColour(DisplayColourIds::levelMeterOver, juce::Colour(0xffcd5c5c));
-    setColour(DisplayColourIds::levelMeterNormal, juce::Colour(0xff40d040));
+    setColour(LevelMeter::backgroundColourId, juce::Colour(0xff16161c));
+    setColour(LevelMeter::warningColourId, juce::Colour(0xffffde6f));
+    setColour(LevelMeter::overColourId, juce::Colour(0xffcd5c5c));
+    setColour(LevelMeter::normalColourId, juce::Colour(0xff40d040));
 
     // Derived once from the palette: a later change of a palette entry leaves them as they are.
     const auto text = findColour(textColourId);
@@ -90,7 +90,7 @@ DarkTheme::DarkTheme()
     setColour(juce::DocumentWindow::textColourId, white);
     setColour(juce::ProgressBar::backgroundColourId, panel);
     setColour(juce::ProgressBar::foregroundColourId, accent);
-    setColour(juce::TreeView::backgroundColourId, findColour(DisplayColourIds::levelMeterBackground));
+    setColour(juce::TreeView::backgroundColourId, findColour(LevelMeter::backgroundColourId));
     setColour(juce::TreeView::linesColourId, text);
     setColour(juce::TreeView::dragAndDropIndicatorColourId, accent);
     setColour(juce::TreeView::selectedItemBackgroundColourId, accent);

@@ -3,7 +3,7 @@
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
 #include "displays/EqualizerCurveEditor.h"
-#include "editor/DisplayColourIds.h"
+#include "displays/LevelMeter.h"
 #include "editor/ThemeDrawing.h"
 
 #include "ChoralisResources.h"
@@ -47,10 +47,10 @@ SteelTheme::SteelTheme()
     setColour(contrastColourId, black);
     setColour(accentColourId, juce::Colour(0xffeeac18));
     setColour(panelColourId, white);
-    setColour(DisplayColourIds::levelMeterBackground, juce::Colour(0xff16161c));
-    setColour(DisplayColourIds::levelMeterWarning, juce::Colour(0xffffde6f));
-    setColour(DisplayColourIds::levelMeterOver, juce::Colour(0xffcd5c5c));
-    setColour(DisplayColourIds::levelMeterNormal, juce::Colour(0xff40d040));
+    setColour(LevelMeter::backgroundColourId, juce::Colour(0xff16161c));
+    setColour(LevelMeter::warningColourId, juce::Colour(0xffffde6f));
+    setColour(LevelMeter::overColourId, juce::Colour(0xffcd5c5c));
+    setColour(LevelMeter::normalColourId, juce::Colour(0xff40d040));
 
     setColour(juce::Label::textColourId, black);
     setColour(juce::Slider::thumbColourId, chocolate);

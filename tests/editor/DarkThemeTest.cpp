@@ -2,7 +2,7 @@
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
 #include "displays/EqualizerCurveEditor.h"
-#include "editor/DisplayColourIds.h"
+#include "displays/LevelMeter.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
 
@@ -26,10 +26,10 @@ const ColourRow darkColours[] = {
     {BaseTheme::contrastColourId, 0xff000000, "contrast"},
     {BaseTheme::accentColourId, 0xffeeac18, "accent"},
     {BaseTheme::panelColourId, 0xff454954, "panel"},
-    {DisplayColourIds::levelMeterBackground, 0xff16161c, "meter background"},
-    {DisplayColourIds::levelMeterWarning, 0xffffde6f, "meter warning"},
-    {DisplayColourIds::levelMeterOver, 0xffcd5c5c, "meter over"},
-    {DisplayColourIds::levelMeterNormal, 0xff40d040, "meter normal"},
+    {LevelMeter::backgroundColourId, 0xff16161c, "meter background"},
+    {LevelMeter::warningColourId, 0xffffde6f, "meter warning"},
+    {LevelMeter::overColourId, 0xffcd5c5c, "meter over"},
+    {LevelMeter::normalColourId, 0xff40d040, "meter normal"},
     {Axis::tickColourId, 0xffc3c6cc, "axis tick"},
     {Axis::textColourId, 0xffc3c6cc, "axis text"},
     {CurveEditor::backgroundColourId, 0xff232429, "curve background"},

@@ -2,7 +2,7 @@
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
 #include "displays/EqualizerCurveEditor.h"
-#include "editor/DisplayColourIds.h"
+#include "displays/LevelMeter.h"
 
 #include "support/ComponentSnapshot.h"
 #include "support/PixelProbes.h"
@@ -40,10 +40,10 @@ TEST(SteelTheme, SetsItsPaletteAndColours)
         {BaseTheme::contrastColourId, 0xff000000},
         {BaseTheme::accentColourId, 0xffeeac18},
         {BaseTheme::panelColourId, 0xffffffff},
-        {DisplayColourIds::levelMeterBackground, 0xff16161c},
-        {DisplayColourIds::levelMeterWarning, 0xffffde6f},
-        {DisplayColourIds::levelMeterOver, 0xffcd5c5c},
-        {DisplayColourIds::levelMeterNormal, 0xff40d040},
+        {LevelMeter::backgroundColourId, 0xff16161c},
+        {LevelMeter::warningColourId, 0xffffde6f},
+        {LevelMeter::overColourId, 0xffcd5c5c},
+        {LevelMeter::normalColourId, 0xff40d040},
         {Axis::tickColourId, 0xff000000},
         {Axis::textColourId, 0xff000000},
         {CurveEditor::backgroundColourId, 0xffffffff},

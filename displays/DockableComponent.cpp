@@ -1,0 +1,8 @@
+#include "displays/DockableComponent.h"
+
+DockableComponent::DockableComponent(const juce::String& name)
+    : juce::Component(name)
+{
+}
+
+DockableComponent::~DockableComponent() = default;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "displays/BaseAnalyzer.h"
+#include "engine/dsp/Signal.h"
+
+#include <cmath>
+#include <vector>
+
+/** Feeds an analyser as the audio thread and its timer would: blocks of 10 ms of a 1 kHz sine (whole
+    periods at 48 kHz, so that consecutive calls join without a step) with one amplitude per channel,
+    and a timer tick after every 40 ms. */
+inline void feedStereoSine(BaseAnalyzer& analyzer, const std::vector<float>& amplitudes, double seconds,
+                           double sampleRate = 48000.0)
+{
+    const int blockLength = static_cast<int>(sampleRate / 100.0);
+    const int channels = static_cast<int>(amplitudes.size());
+    velk::audio::Signal block(channels, blockLength);
+    for (int channel = 0; channel < channels; ++channel)
+        for (int i = 0; i < blockLength; ++i)
+            block.getWritePointer(channel)[i] =
+                amplitudes[static_cast<std::size_t>(channel)] *
+                static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * 1000.0 * i / sampleRate));
+    const int blocks = static_cast<int>(std::lround(seconds * 100.0));
+    for (int k = 1; k <= blocks; ++k)
+    {
+        analyzer.write(block);
+        if (k % 4 == 0 || k == blocks)
+            analyzer.timerCallback();
+    }
+}
