@@ -3,6 +3,7 @@
 #include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalKernels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,20 +41,32 @@ void AnalyzerQueue::clearLocked()
     incomingSamples.store(0);
 }
 
-double AnalyzerQueue::getMagnitude(const Signal& block)
+bool AnalyzerQueue::isSilent(const Signal& block)
 {
     const int channels = block.getNumChannels();
     const int length = block.getLength();
     if (block.isEmpty() || channels <= 0)
-        return 0.0;
+        return true;
+    // Silent when sqrt(C x S / N) <= threshold, S the sum of squares: S <= bound. The sum grows chunk
+    // by chunk over all channels, so that sound settles it in the first chunk and only (near)
+    // silence is summed to the end.
+    constexpr int chunk = 64;
+    const double bound =
+        silenceThreshold * silenceThreshold * static_cast<double>(length) / static_cast<double>(channels);
     double sumOfSquares = 0.0;
-    for (int channel = 0; channel < channels; ++channel)
+    for (int start = 0; start < length; start += chunk)
     {
-        float norm = 0.0f;
-        throwIfError(kernels::normL2(block.getReadPointer(channel), length, norm));
-        sumOfSquares += static_cast<double>(norm) * static_cast<double>(norm);
+        const int count = std::min(chunk, length - start);
+        for (int channel = 0; channel < channels; ++channel)
+        {
+            float norm = 0.0f;
+            throwIfError(kernels::normL2(block.getReadPointer(channel) + start, count, norm));
+            sumOfSquares += static_cast<double>(norm) * static_cast<double>(norm);
+        }
+        if (!(sumOfSquares <= bound)) // broken samples (NaN) count as sound
+            return false;
     }
-    return std::sqrt(static_cast<double>(channels) * sumOfSquares / static_cast<double>(length));
+    return true;
 }
 
 int AnalyzerQueue::write(const Signal& block)
@@ -65,13 +78,13 @@ int AnalyzerQueue::write(const Signal& block)
 
     // Silence is tested on the source while idle (nothing to copy then), on the copy otherwise.
     const bool wasIdle = idle.load();
-    if (wasIdle && !(getMagnitude(block) > silenceThreshold))
+    if (wasIdle && isSilent(block))
         return length;
 
     Signal copy(channels, length);
     for (int channel = 0; channel < channels; ++channel)
         copySamples(block.getReadPointer(channel), copy.getWritePointer(channel), length);
-    const bool loud = wasIdle || getMagnitude(copy) > silenceThreshold;
+    const bool loud = wasIdle || !isSilent(copy);
 
     const std::lock_guard<std::mutex> guard(lock);
     if (loud)

@@ -57,9 +57,10 @@ public:
     /** Timer: the number of overflows since the last call (the caller reports them). */
     int takeOverflows() noexcept { return overflows.exchange(0); }
 
-    /** The block's magnitude: the square root of its channel count times the sum of its channels'
-        mean squares; 0 for an empty block. */
-    static double getMagnitude(const Signal& block);
+    /** Whether the block's magnitude (the square root of its channel count times the sum of its
+        channels' mean squares) is at most the silence threshold; true for an empty block. Reads no
+        further than the first chunk of 64 samples that is loud enough. */
+    static bool isSilent(const Signal& block);
 
     bool isIdle() const noexcept { return idle.load(); }
     double getSampleRate() const noexcept { return sampleRate; }

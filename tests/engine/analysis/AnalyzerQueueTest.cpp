@@ -122,6 +122,31 @@ TEST(AnalyzerQueue, SilenceAfterTheLastAnalysisIsNotQueued)
     EXPECT_TRUE(queue.isIdle()) << "silent blocks since the take do not keep it running";
 }
 
+TEST(AnalyzerQueue, SilenceIsJudgedOnTheWholeBlock)
+{
+    // The magnitude is the square root of the channel count times the sum of the channels' mean
+    // squares: a constant a on two channels has magnitude 2a.
+    const auto clickAt = [](int index)
+    { return makeBlock(2, 512, 0, [index](int n) { return n == index ? 1e-6f : 0.0f; }); };
+    struct Row
+    {
+        const char* what;
+        Signal block;
+        bool silent;
+    };
+    const Row rows[] = {
+        {"zeros", constantBlock(2, 512, 0.0f), true},
+        {"magnitude 0.8e-10", constantBlock(2, 512, 0.4e-10f), true},
+        {"magnitude 1.2e-10", constantBlock(2, 512, 0.6e-10f), false},
+        {"a click in the first sample", clickAt(0), false},
+        {"a click in the last sample", clickAt(511), false},
+        {"no number", constantBlock(2, 64, std::numeric_limits<float>::quiet_NaN()), false},
+        {"empty", Signal(), true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(AnalyzerQueue::isSilent(row.block), row.silent) << row.what;
+}
+
 TEST(AnalyzerQueue, AStalledTimerDropsTheQueueOnceASecondWaits)
 {
     AnalyzerQueue queue;
