@@ -1,6 +1,7 @@
 #include "displays/LevelMeter.h"
 #include "displays/Axis.h"
 #include "editor/DarkTheme.h"
+#include "engine/chorus/Chorus.h"
 
 #include "support/ComponentSnapshot.h"
 #include "support/PixelProbes.h"
@@ -352,6 +353,32 @@ TEST_F(LevelMeterTest, DoubleClickAndResetMaximum)
     SyntheticMouse(meter).doubleClick({60.0f, 100.0f});
     EXPECT_EQ(meter.getLevels().held, (std::vector<float>{0.0f, 0.0f}));
     EXPECT_EQ(meter.getLevels().overallMaximum, 0.0f);
+}
+
+// The chorus hands every block it returns to the meter under its processing lock; bypassed, that is
+// the input itself.
+TEST_F(LevelMeterTest, ReadsWhatTheChorusWritesToIt)
+{
+    velk::audio::Chorus chorus;
+    ASSERT_TRUE(chorus.prepare(formatOf(2), formatOf(2)));
+    LevelMeter meter;
+    meter.setOversampling(1);
+    meter.setSize(24, 192);
+    meter.prepare(chorus.getOutputFormat());
+    chorus.addAudioWriter(&meter);
+    Signal half(2, 480);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 480; ++i)
+            half.getWritePointer(channel)[i] =
+                0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * i / 48.0));
+    for (int block = 0; block < 10; ++block)
+        chorus.process(half, true);
+    chorus.removeAudioWriter(&meter);
+    chorus.process(Signal(2, 4800, 0.9), true);
+    meter.timerCallback();
+    EXPECT_EQ(LevelMeter::formatLevel(meter.getLevels().held[1], 0.0f), "-6.02");
+    EXPECT_EQ(LevelMeter::formatLevel(meter.getLevels().overallMaximum, 0.0f), "-6.02")
+        << "nothing arrives once removed";
 }
 
 } // namespace
