@@ -4,13 +4,12 @@
 
 #include "displays/Axis.h"
 #include "displays/CurveEditor.h"
-#include "displays/LevelMeter.h"
 #include "editor/DarkTheme.h"
 #include "editor/SteelTheme.h"
 #include "engine/core/LogarithmicValueMapping.h"
 
 #include "support/ComponentSnapshot.h"
-#include "support/MeterSignals.h"
+#include "support/LevelMeterFixtures.h"
 #include "support/PixelProbes.h"
 #include "support/ScopedDefaultLookAndFeel.h"
 #include "support/ThemePanel.h"
@@ -100,25 +99,6 @@ std::unique_ptr<CurveEditor> makeEqualizerLikeEditor(int width, juce::Colour lin
     addHandle(8195, frequencyToX(1000.0 * std::sqrt(2.0) * 2.0) + handleOffset, 0.75f, CurvePoint::arrow, 3,
               0, amber);
     return editor;
-}
-
-/** The product's level meter as its editor configures it, after a loud start and a quieter second
-    channel: the peaks have fallen below the held levels. */
-std::unique_ptr<LevelMeter> makeProductMeter()
-{
-    auto meter = std::make_unique<LevelMeter>();
-    meter->setCompact(true);
-    meter->setPeakHoldTime(5.0f);
-    meter->setColour(LevelMeter::backgroundColourId, juce::Colour(0x1000000a));
-    velk::audio::ChannelFormat format;
-    format.setDefaultLayout(2);
-    format.setSampleRate(48000.0);
-    meter->prepare(format);
-    meter->setMeterScale(LevelMeterModes::DigitalFullScale, -60.0f, -60.0f);
-    meter->setOversampling(1);
-    feedStereoSine(*meter, {0.9f, 0.5f}, 0.2);
-    feedStereoSine(*meter, {0.3f, 0.08f}, 0.3);
-    return meter;
 }
 
 /** The displays' part of the product editor at a size: level axis beside the level meter, gain

@@ -6,7 +6,7 @@
 #include "editor/DarkTheme.h"
 
 #include "support/ComponentSnapshot.h"
-#include "support/MeterSignals.h"
+#include "support/LevelMeterFixtures.h"
 #include "support/PixelProbes.h"
 #include "support/ScopedDefaultLookAndFeel.h"
 #include "support/ThemePanel.h"
@@ -75,18 +75,7 @@ TEST(LevelMeterGallery, TheProductsCompactMeterAtItsSize)
     DarkTheme theme;
     const ScopedDefaultLookAndFeel defaultLook(theme);
     ThemePanel panel(theme, 56, 224);
-    auto& meter = panel.place(std::make_unique<LevelMeter>(), {16, 16, 24, 192});
-    meter.setCompact(true);
-    meter.setPeakHoldTime(5.0f);
-    meter.setColour(LevelMeter::backgroundColourId, juce::Colour(0x1000000a));
-    velk::audio::ChannelFormat format;
-    format.setDefaultLayout(2);
-    format.setSampleRate(48000.0);
-    meter.prepare(format);
-    meter.setMeterScale(LevelMeterModes::DigitalFullScale, -60.0f, -60.0f);
-    meter.setOversampling(1);
-    feedStereoSine(meter, {0.9f, 0.5f}, 0.2);
-    feedStereoSine(meter, {0.3f, 0.08f}, 0.3);
+    auto& meter = panel.place(makeProductMeter(), {16, 16, 24, 192});
 
     const auto image = renderSnapshot(panel, "level-meter-compact-24x192");
     writeSnapshot(panel.createComponentSnapshot(panel.getLocalBounds(), true, 4.0f),

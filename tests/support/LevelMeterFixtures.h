@@ -1,9 +1,11 @@
 #pragma once
 
 #include "displays/BaseAnalyzer.h"
+#include "displays/LevelMeter.h"
 #include "engine/dsp/Signal.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 /** Feeds an analyser as the audio thread and its timer would: blocks of 10 ms of a 1 kHz sine (whole
@@ -27,4 +29,25 @@ inline void feedStereoSine(BaseAnalyzer& analyzer, const std::vector<float>& amp
         if (k % 4 == 0 || k == blocks)
             analyzer.timerCallback();
     }
+}
+
+/** The product's level meter as its editor configures it (compact, hold 5 s, its own faint
+    background, sample peak on the digital full scale from -60 dB), prepared for stereo at 48 kHz and
+    fed a loud start and then a quieter stretch with a quieter second channel: the peaks have fallen
+    below the held levels. */
+inline std::unique_ptr<LevelMeter> makeProductMeter()
+{
+    auto meter = std::make_unique<LevelMeter>();
+    meter->setCompact(true);
+    meter->setPeakHoldTime(5.0f);
+    meter->setColour(LevelMeter::backgroundColourId, juce::Colour(0x1000000a));
+    velk::audio::ChannelFormat format;
+    format.setDefaultLayout(2);
+    format.setSampleRate(48000.0);
+    meter->prepare(format);
+    meter->setMeterScale(LevelMeterModes::DigitalFullScale, -60.0f, -60.0f);
+    meter->setOversampling(1);
+    feedStereoSine(*meter, {0.9f, 0.5f}, 0.2);
+    feedStereoSine(*meter, {0.3f, 0.08f}, 0.3);
+    return meter;
 }
