@@ -407,7 +407,8 @@ void LevelMeter::paintCaption(juce::Graphics& g, float overallMaximum) const
     if (captionBounds.getWidth() <= 96)
         return;
     const double decibels = 20.0 * std::log10(static_cast<double>(overallMaximum));
-    const auto label = juce::translate(getOversampling() >= 4 ? "True peak" : "Peak") + ": ";
+    const auto label =
+        (getOversampling() >= 4 ? juce::translate("True peak") : juce::translate("Peak")) + ": ";
     g.setColour(decibels >= static_cast<double>(scaleOffset) ? colours.over : juce::Colours::white);
     g.drawText(label + formatLevel(overallMaximum, 0.0f), captionBounds, juce::Justification::centredTop,
                true);
