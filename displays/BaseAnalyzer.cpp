@@ -35,6 +35,7 @@ BaseAnalyzer::BaseAnalyzer()
 BaseAnalyzer::~BaseAnalyzer()
 {
     stopTimer();
+    settingsWindow.reset();
     settingsButton.reset();
     settings.removeListener(this);
 }
@@ -73,7 +74,32 @@ bool BaseAnalyzer::hasSettings() const
     return false;
 }
 
+velk::PropertyRepresentationList BaseAnalyzer::createSettingsProperties()
+{
+    return {};
+}
+
 void BaseAnalyzer::applySettings() {}
+
+void BaseAnalyzer::showSettings()
+{
+    if (settingsWindow != nullptr)
+    {
+        settingsWindow->toFront(true);
+        return;
+    }
+    // The window reports when it has closed, on a later message: the analyser may be gone by then.
+    settingsWindow = PropertyEditor::showModal(
+        juce::translate("Analyzer Settings"), &settings, createSettingsProperties(), this,
+        [analyzer = juce::Component::SafePointer<BaseAnalyzer>(this)](int result)
+        {
+            if (analyzer == nullptr)
+                return;
+            if (result == PropertyEditor::okResult)
+                analyzer->applySettings();
+            analyzer->settingsWindow.reset();
+        });
+}
 
 juce::Button& BaseAnalyzer::getSettingsButton() noexcept
 {
@@ -121,4 +147,13 @@ void BaseAnalyzer::propertyChanged(int, const std::shared_ptr<Variant::BaseVaria
     applySettings();
 }
 
-void BaseAnalyzer::buttonClicked(juce::Button*) {}
+void BaseAnalyzer::propertiesApplied(PropertyEditor&, velk::PropertyContainer*)
+{
+    applySettings();
+}
+
+void BaseAnalyzer::buttonClicked(juce::Button* button)
+{
+    if (button == settingsButton.get())
+        showSettings();
+}

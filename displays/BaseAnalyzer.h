@@ -1,6 +1,8 @@
 #pragma once
 
 #include "displays/DockableComponent.h"
+#include "editor/properties/PropertyEditor.h"
+#include "editor/properties/PropertyRepresentationList.h"
 #include "engine/analysis/AnalyzerQueue.h"
 #include "engine/core/PropertyContainer.h"
 #include "engine/processors/BaseAudioWriter.h"
@@ -28,8 +30,8 @@ struct ViewSettings
     message thread cuts the queued audio into windows of 20 ms, hands each to analyze and repaints.
     Once analyze reports that nothing is left to show, silent input is no longer queued, analysed
     or painted until a louder block arrives. The analyser also owns its settings (a property
-    container whose notifying changes it applies), an optional settings button, and resets on a
-    double click.
+    container whose notifying changes it applies), an optional settings button that opens its
+    settings page in a modal window, and resets on a double click.
 
     Threads: write is audio-thread safe (a copy into the queue from the pool under the queue's short
     lock; no system allocation once warm); everything else runs on the message thread. The owner
@@ -39,6 +41,7 @@ class BaseAnalyzer : public velk::audio::BaseAudioWriter,
                      public velk::PropertyContainer::Listener,
                      public DockableComponent,
                      public juce::Timer,
+                     public PropertyEditor::Listener,
                      public juce::Button::Listener
 {
 public:
@@ -67,8 +70,20 @@ public:
     /** Whether the settings button is offered; false in the base. */
     virtual bool hasSettings() const;
 
+    /** The rows of the settings page; none in the base. Allocates. */
+    virtual velk::PropertyRepresentationList createSettingsProperties();
+
     /** Reads the settings container into the analyser's working values; nothing in the base. */
     virtual void applySettings();
+
+    /** Opens the settings page over the settings container in a modal window titled "Analyzer
+        Settings" (the settings button does); the call returns at once. OK applies the settings, as
+        does Apply; the window goes when it closes, or with the analyser. With a window open, brings
+        it to the front. Needs a display. */
+    void showSettings();
+
+    /** The open settings window, or null. */
+    PropertyEditor* getSettingsWindow() const noexcept { return settingsWindow.get(); }
 
     velk::PropertyContainer& getSettings() noexcept { return settings; }
     /** The settings the analyser keeps in the settings file (name and property key). */
@@ -90,6 +105,7 @@ public:
     void resized() override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
+    void propertiesApplied(PropertyEditor& page, velk::PropertyContainer* container) override;
     void buttonClicked(juce::Button* button) override;
 
 protected:
@@ -106,6 +122,7 @@ private:
     ViewSettings viewSettings;
     int64_t analysisPosition = 0; // the position handed to analyze; stays 0
     std::unique_ptr<IconButton> settingsButton;
+    std::unique_ptr<PropertyEditor> settingsWindow;
     std::vector<velk::audio::Signal> windows;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BaseAnalyzer)

@@ -2,6 +2,9 @@
 
 #include "displays/Axis.h"
 #include "displays/DisplayColours.h"
+#include "editor/properties/MultipleChoiceRepresentation.h"
+#include "editor/properties/TextEditorRepresentation.h"
+#include "engine/core/TranslationFunction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +116,37 @@ bool LevelMeter::analyze(const velk::audio::Signal& window, int64_t)
 bool LevelMeter::hasSettings() const
 {
     return !compact;
+}
+
+velk::PropertyRepresentationList LevelMeter::createSettingsProperties()
+{
+    // Labels go through the engine's translation, option texts through the framework's. The
+    // inverted meter is not offered.
+    using ScaleChoice = velk::MultipleChoiceRepresentation<LevelMeterMode>;
+    using MeasurementChoice = velk::MultipleChoiceRepresentation<MeasurementMode>;
+    velk::PropertyRepresentationList rows;
+    rows.push_back(std::make_shared<ScaleChoice>(
+        meterScaleKey, translateText("Meter scales"),
+        ScaleChoice::Choices{
+            {juce::translate("Digital full-scale").toStdString(), LevelMeterModes::DigitalFullScale},
+            {juce::translate("K-20 (K-System large theater)").toStdString(), LevelMeterModes::K20},
+            {juce::translate("K-14 (K-System home theater)").toStdString(), LevelMeterModes::K14},
+            {juce::translate("K-12 (K-System broadcast)").toStdString(), LevelMeterModes::K12}}));
+    rows.push_back(std::make_shared<MeasurementChoice>(
+        measurementModeKey, translateText("Measurement mode"),
+        MeasurementChoice::Choices{
+            {juce::translate("Sample peak").toStdString(), LevelMeterModes::SamplePeak},
+            {juce::translate("True peak").toStdString(), LevelMeterModes::TruePeak}}));
+    rows.push_back(velk::makeTextEditorRepresentation(peakHoldTimeKey, translateText("Peak hold time (s)"),
+                                                      {"3", "5", "10", "30", "60"}));
+    rows.push_back(velk::makeTextEditorRepresentation(dropRateKey, translateText("Level drop rate (dB/s)"),
+                                                      {"24", "48", "72", "96"}));
+    rows.push_back(
+        velk::makeTextEditorRepresentation(midLevelKey, translateText("Level Scale Threshold (dB)"),
+                                           {"-16", "-20", "-24", "-28", "-32", "-36", "-40", "-48"}));
+    rows.push_back(velk::makeTextEditorRepresentation(
+        lowLevelScaleKey, translateText("Downscaling factor for low levels"), {"1", "2", "4", "6", "8"}));
+    return rows;
 }
 
 void LevelMeter::applySettings()

@@ -69,6 +69,9 @@ public:
     bool analyze(const velk::audio::Signal& window, int64_t position) override;
     /** True unless compact. */
     bool hasSettings() const override;
+    /** Choices of scale and measurement mode, and text rows with suggestions for hold time, drop
+        rate, scale threshold and low-level factor. */
+    velk::PropertyRepresentationList createSettingsProperties() override;
     /** Reads the six settings; a missing value, one of another type or one that is no number takes
         the initial value. */
     void applySettings() override;

@@ -1,6 +1,9 @@
 #include "displays/LevelMeter.h"
 #include "displays/Axis.h"
 #include "editor/DarkTheme.h"
+#include "editor/properties/MultipleChoiceBase.h"
+#include "editor/properties/PropertyEditor.h"
+#include "editor/properties/TextEditorRepresentation.h"
 #include "engine/chorus/Chorus.h"
 
 #include "support/ComponentSnapshot.h"
@@ -11,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <list>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -305,6 +312,79 @@ TEST_F(LevelMeterTest, SettingsApplyInOrderAndBadValuesTakeTheirDefaults)
     EXPECT_EQ(meter.getOversampling(), 4);
     EXPECT_EQ(meter.getScaleThreshold(), -20.0f);
     EXPECT_EQ(meter.getLowLevelScale(), 1.0f / 64.0f);
+}
+
+TEST_F(LevelMeterTest, TheSettingsPageOffersTheSixSettingsAndAppliesThem)
+{
+    LevelMeter meter;
+    const auto rows = meter.createSettingsProperties();
+    struct Row
+    {
+        int key;
+        std::string label;
+        std::vector<std::pair<std::string, int>> options; // choices: text and value
+        std::list<std::string> suggestions;               // text rows
+    };
+    const Row expected[] = {
+        {LevelMeter::meterScaleKey,
+         "Meter scales",
+         {{"Digital full-scale", 0},
+          {"K-20 (K-System large theater)", 1},
+          {"K-14 (K-System home theater)", 2},
+          {"K-12 (K-System broadcast)", 3}},
+         {}},
+        {LevelMeter::measurementModeKey, "Measurement mode", {{"Sample peak", 0}, {"True peak", 1}}, {}},
+        {LevelMeter::peakHoldTimeKey, "Peak hold time (s)", {}, {"3", "5", "10", "30", "60"}},
+        {LevelMeter::dropRateKey, "Level drop rate (dB/s)", {}, {"24", "48", "72", "96"}},
+        {LevelMeter::midLevelKey,
+         "Level Scale Threshold (dB)",
+         {},
+         {"-16", "-20", "-24", "-28", "-32", "-36", "-40", "-48"}},
+        {LevelMeter::lowLevelScaleKey, "Downscaling factor for low levels", {}, {"1", "2", "4", "6", "8"}},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    auto row = rows.begin();
+    for (const Row& want : expected)
+    {
+        SCOPED_TRACE(want.label);
+        const auto& representation = **row++;
+        EXPECT_EQ(representation.propertyKey, want.key);
+        EXPECT_EQ(representation.label, want.label);
+        if (const auto* choice = dynamic_cast<const velk::MultipleChoiceBase*>(&representation))
+        {
+            std::vector<std::pair<std::string, int>> options;
+            for (const auto& option : choice->options)
+                options.emplace_back(option.text, option.value);
+            EXPECT_EQ(options, want.options);
+            EXPECT_EQ(choice->getSelectedIndex(meter.getSettings()), want.key == 0 ? 0 : 1)
+                << "the stored value";
+        }
+        else
+        {
+            const auto* text = dynamic_cast<const velk::TextEditorRepresentation*>(&representation);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->suggestions, want.suggestions);
+        }
+    }
+
+    // Edited on a page and applied: every setting takes effect.
+    PropertyEditor page("Analyzer Settings", &meter.getSettings(), PropertyEditor::embeddedPage);
+    page.addProperties(rows);
+    page.addListener(&meter);
+    std::vector<juce::ComboBox*> controls;
+    for (const auto& element : page.getRows())
+        controls.push_back(dynamic_cast<juce::ComboBox*>(element->getEditorComponent()));
+    ASSERT_EQ(controls.size(), 6u);
+    controls[0]->setSelectedId(LevelMeterModes::K14, juce::dontSendNotification);
+    controls[1]->setSelectedId(0x7fffffff, juce::dontSendNotification); // option value 0: sample peak
+    controls[4]->setText("-24", juce::dontSendNotification);
+    controls[5]->setText("2", juce::dontSendNotification);
+    page.applyChanges();
+    EXPECT_EQ(meter.getMeterMode(), Mode::K14);
+    EXPECT_EQ(meter.getOversampling(), 1);
+    EXPECT_EQ(meter.getScaleThreshold(), -24.0f);
+    EXPECT_EQ(meter.getLowLevelScale(), 0.5f);
+    EXPECT_EQ(meter.getSettings().getFloat(LevelMeter::peakHoldTimeKey, 0.0f), 3.0f) << "kept its type";
 }
 
 TEST_F(LevelMeterTest, BlocksOfAnyChannelCountAndAMeterWithoutRate)
