@@ -403,7 +403,9 @@ TEST_F(HostStateChunkTest, AnyBytesAsAPresetNameGiveStatesThatLoadBack)
     for (int round = 0; round < 300; ++round)
     {
         const std::string bytes = randomBytes();
-        processor->setCurrentPresetName(juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size())));
+        // Built past fromUTF8, which asserts on the invalid forms this test means to pass on.
+        processor->setCurrentPresetName(juce::String(juce::CharPointer_UTF8(bytes.data()),
+                                                     juce::CharPointer_UTF8(bytes.data() + bytes.size())));
         const juce::String name = processor->getCurrentPresetName();
         ASSERT_TRUE(velk::Utf8Text::isValid(name.toRawUTF8(), std::strlen(name.toRawUTF8()))) << round;
         expectFreshInstanceReadsItBack(wrapper, *processor);
