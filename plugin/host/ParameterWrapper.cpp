@@ -24,9 +24,12 @@ float clampNormalised(float value)
 } // namespace
 
 ParameterWrapper::ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> sharedProcessor,
-                                   int engineIndex)
+                                   int engineIndex, std::shared_ptr<const std::atomic<uint32_t>> blockCounter)
     : processor(std::move(sharedProcessor))
     , index(engineIndex)
+    , sentValue(std::numeric_limits<float>::quiet_NaN())
+    , sentBeforeRestore(std::numeric_limits<float>::quiet_NaN())
+    , blocks(blockCounter != nullptr ? std::move(blockCounter) : std::make_shared<std::atomic<uint32_t>>(0u))
 {
     refreshDescriptor();
     hostValue.store(getValue());
@@ -52,6 +55,8 @@ float ParameterWrapper::getValue() const
 
 void ParameterWrapper::setValue(float newValue)
 {
+    if (echoGuard.ignores(newValue, blockCount()))
+        return;
     hostValue.store(newValue);
     try
     {
@@ -196,18 +201,34 @@ void ParameterWrapper::gestureEnd(int changedIndex)
     inGesture.store(false);
 }
 
-void ParameterWrapper::tellHostIfChanged()
+std::optional<float> ParameterWrapper::tellHostIfChanged()
 {
     const float normalised = getValue();
-    if (normalised == hostValue.load())
-        return;
+    if (normalised == hostValue.load() && !echoGuard.awaitsSend())
+        return std::nullopt;
     hostValue.store(normalised);
     sendToHost(normalised);
+    return normalised;
 }
 
-void ParameterWrapper::takeValueAsKnown()
+void ParameterWrapper::beginRestore()
 {
-    hostValue.store(getValue());
+    sentBeforeRestore.store(sentValue.load());
+}
+
+void ParameterWrapper::takeRestoredValue()
+{
+    const float restored = getValue();
+    const float sent = sentBeforeRestore.load();
+    if (!std::isnan(sent) && sent != restored)
+        echoGuard.arm(sent);
+    hostValue.store(restored);
+}
+
+void ParameterWrapper::sentAcrossRestore(float sent)
+{
+    if (sent != getValue())
+        echoGuard.arm(sent);
 }
 
 void ParameterWrapper::formatChanged(const audio::ChannelFormat&, const audio::ChannelFormat&)
@@ -267,6 +288,8 @@ float ParameterWrapper::fromNormalised(float normalised) const
 
 void ParameterWrapper::sendToHost(float normalised)
 {
+    // Noted first: a restore that begins during the call must see it.
+    sentValue.store(normalised);
     try
     {
         sendValueChangedMessageToListeners(normalised);
@@ -274,6 +297,7 @@ void ParameterWrapper::sendToHost(float normalised)
     catch (...)
     {
     }
+    echoGuard.noteSent(blockCount());
 }
 
 } // namespace velk

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "engine/processors/BaseAudioProcessor.h"
+#include "plugin/host/HostEchoGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velk
@@ -26,14 +29,21 @@ namespace velk
     elsewhere for the output parameter changes of the next block, where it would overrule a state
     restored in between.
 
+    A value sent to the host can also come back after a state restore: the host may still hold it
+    and hand it to the processor or the edit controller later. After a restore the adapter ignores
+    the last value it sent before, when that differs from the restored one (HostEchoGuard), and has
+    the refresh send the restored value, so that the host ends with it too.
+
     No exception leaves a host call: failures give the neutral answer (0, empty text, no change).
     Threads: setValue and getValue may run on the audio thread (atomics, no lock, no allocation in
     the engine); texts and descriptor reads run on the host's message thread. */
 class ParameterWrapper : public juce::AudioProcessorParameter, public audio::BaseAudioProcessor::Listener
 {
 public:
-    /** Keeps a share of the processor, reads the descriptor and listens to the processor. */
-    ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, int index);
+    /** Keeps a share of the processor, reads the descriptor and listens to the processor. blocks
+        counts the processed blocks (the wrapper's counter); null gives a count that stays 0. */
+    ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, int index,
+                     std::shared_ptr<const std::atomic<uint32_t>> blocks = nullptr);
 
     /** Leaves the processor's listener list. */
     ~ParameterWrapper() override;
@@ -43,7 +53,8 @@ public:
 
     float getValue() const override;
 
-    /** Sets the engine parameter from a normalised value, with this adapter as source. */
+    /** Sets the engine parameter from a normalised value, with this adapter as source; a value
+        the echo guard holds back after a restore changes nothing. */
     void setValue(float newValue) override;
 
     float getDefaultValue() const override;
@@ -92,16 +103,29 @@ public:
     bool isInGesture() const noexcept { return inGesture.load(); }
 
     /** Sends the current value to the host, without a gesture, when it differs from the value the
-        host last set or heard of. Message thread. */
-    void tellHostIfChanged();
+        host last set or heard of, or when the echo guard waits for it; returns the value sent.
+        Message thread. */
+    std::optional<float> tellHostIfChanged();
 
-    /** Takes the current value as the one the host knows, as after a state restore, whose values
-        the host reads from the edit controller. */
-    void takeValueAsKnown();
+    /** A state restore begins: notes the value last sent to the host, which the host may still hand
+        back. Called before the restored values are applied. */
+    void beginRestore();
+
+    /** After a successful restore: takes the restored value as the one the host knows (the host
+        reads it from the edit controller). When the value noted by beginRestore differs from it,
+        the echo guard holds that one back and waits for the next refresh to send the restored
+        value. */
+    void takeRestoredValue();
+
+    /** sent was read before a restore and sent while or after the restore ran: when it is no longer
+        the current value, the echo guard holds it back and waits for the next refresh to send the
+        current value. Message thread. */
+    void sentAcrossRestore(float sent);
 
 private:
-    /** Tells the host a new normalised value. */
+    /** Tells the host a new normalised value and notes it as the last one sent. */
     void sendToHost(float normalised);
+    uint32_t blockCount() const { return blocks->load(); }
 
     std::shared_ptr<audio::BaseAudioProcessor> processor;
     const int index;
@@ -119,6 +143,12 @@ private:
     std::atomic<bool> inGesture{false};
     /** The normalised value the host last set or heard of. */
     std::atomic<float> hostValue{0.0f};
+    /** The normalised value last sent to the host; NaN before the first. */
+    std::atomic<float> sentValue;
+    /** sentValue when the running or last restore began. */
+    std::atomic<float> sentBeforeRestore;
+    HostEchoGuard echoGuard;
+    std::shared_ptr<const std::atomic<uint32_t>> blocks;
 };
 
 } // namespace velk

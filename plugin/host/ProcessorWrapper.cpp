@@ -16,6 +16,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -42,6 +43,16 @@ audio::Signal copyBus(const juce::AudioBuffer<float>& buffer, int firstChannel, 
         std::memcpy(signal.getWritePointer(channel), buffer.getReadPointer(firstChannel + channel),
                     static_cast<size_t>(samples) * sizeof(float));
     return signal;
+}
+
+/** The parameters that are ParameterWrappers. */
+std::vector<ParameterWrapper*> adaptersOf(const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    std::vector<ParameterWrapper*> adapters;
+    for (juce::AudioProcessorParameter* parameter : parameters)
+        if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
+            adapters.push_back(adapter);
+    return adapters;
 }
 
 } // namespace
@@ -75,7 +86,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
         {
             if (!processor->hasParameter(index))
                 continue;
-            auto parameter = std::make_unique<ParameterWrapper>(processor, index);
+            auto parameter = std::make_unique<ParameterWrapper>(processor, index, blockCount);
             addParameter(parameter.get());
             parameter.release();
         }
@@ -167,6 +178,7 @@ void ProcessorWrapper::processBlockBypassed(juce::AudioBuffer<float>& buffer, ju
 
 void ProcessorWrapper::processBlockInternal(juce::AudioBuffer<float>& buffer, bool bypassed)
 {
+    blockCount->fetch_add(1); // the parameters' echo guards count blocks
     const audio::ScopedDenormalFlush denormalFlush;
     const int samples = buffer.getNumSamples();
     if (samples <= preparedBlockSize)
@@ -468,24 +480,32 @@ void ProcessorWrapper::setStateInformation(const void* data, int size)
 
 void ProcessorWrapper::setCurrentProgramStateInformation(const void* data, int size)
 {
+    // While the generation is odd the host refresh sends nothing (the framework drops what it is
+    // told during a restore); it runs once the restore has ended.
+    restoreGeneration.fetch_add(1);
     try
     {
         if (data != nullptr && size > 0)
         {
+            const std::vector<ParameterWrapper*> adapters = adaptersOf(getParameters());
+            for (ParameterWrapper* adapter : adapters)
+                adapter->beginRestore();
             juce::MemoryInputStream in(data, static_cast<size_t>(size), false);
             // The host reads the restored values from the edit controller (setComponentState);
-            // nothing a load before the restore left unsent may be sent after it.
+            // nothing a load before the restore left unsent may be sent after it, and what was
+            // sent before it is held back when the host hands it over.
             if (readState(in))
-                for (juce::AudioProcessorParameter* parameter : getParameters())
-                    if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
-                        adapter->takeValueAsKnown();
+                for (ParameterWrapper* adapter : adapters)
+                    adapter->takeRestoredValue();
         }
     }
     catch (...)
     {
         // A chunk that cannot be read changes nothing.
     }
+    restoreGeneration.fetch_add(1);
     markStateRestored();
+    requestHostRefresh();
 }
 
 bool ProcessorWrapper::writeState(juce::MemoryOutputStream& out)
@@ -575,32 +595,50 @@ void ProcessorWrapper::stateLoaded()
     {
         if (HostRefresh::onMessageThread() && getCurrentProgram() != hostProgram.load())
             programChangeUnheard.store(true);
+    }
+    catch (...)
+    {
+        // The host keeps showing its program.
+    }
+    requestHostRefresh();
+}
+
+void ProcessorWrapper::gestureEnd(int)
+{
+    if (!HostRefresh::onMessageThread())
+        requestHostRefresh();
+}
+
+void ProcessorWrapper::requestHostRefresh()
+{
+    try
+    {
         if (hostRefresh != nullptr)
             hostRefresh->request();
     }
     catch (...)
     {
-        // The host hears of the values with the next refresh.
-    }
-}
-
-void ProcessorWrapper::gestureEnd(int)
-{
-    try
-    {
-        if (hostRefresh != nullptr && !HostRefresh::onMessageThread())
-            hostRefresh->request();
-    }
-    catch (...)
-    {
+        // The next request tries again.
     }
 }
 
 void ProcessorWrapper::refreshHost()
 {
-    for (juce::AudioProcessorParameter* parameter : getParameters())
-        if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
-            adapter->tellHostIfChanged();
+    for (ParameterWrapper* adapter : adaptersOf(getParameters()))
+    {
+        // A restore that runs decides what the host knows; the refresh after it sends the rest.
+        const uint32_t generation = restoreGeneration.load();
+        if (generation % 2 != 0)
+            return;
+        const std::optional<float> sent = adapter->tellHostIfChanged();
+        if (sent.has_value() && restoreGeneration.load() != generation)
+        {
+            // Read before a restore, and sent while or after it ran.
+            adapter->sentAcrossRestore(*sent);
+            requestHostRefresh();
+            return;
+        }
+    }
 
     // The framework's VST3 wrapper moves the host's program selector to the current program and
     // asks the host to read every value again (a values-changed restart).

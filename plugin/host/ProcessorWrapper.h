@@ -36,7 +36,10 @@ class ProcessorSettingsManager;
     (HostRefresh) sends every value the host has not heard of (ParameterWrapper::tellHostIfChanged)
     and, when a load on the message thread chose another program than the host's, tells the host of
     the program change, which makes the framework's VST3 wrapper ask the host to read all values
-    again. A restored state is left to the host, which reads its values from the edit controller.
+    again. A restored state is left to the host, which reads its values from the edit controller;
+    values sent to the host before a restore that it may still hand back are held back and the
+    restored ones sent after it (ParameterWrapper::takeRestoredValue). No refresh sends anything
+    while a restore runs, and one runs after each.
 
     Threads: construction, destruction, state, program and preparation calls on the host's message
     (or preparation) thread, or on the host's own thread that the framework does not take for its
@@ -94,8 +97,8 @@ public:
         delayed through the output queue when the processor has latency; rows or samples the result
         lacks are silent, and a block whose input does not match the prepared format is silent
         without calling the processor. A block larger than the prepared block size goes through in
-        pieces of that size. Flushes denormals for the call. Audio thread: takes no lock of its own
-        and prints nothing; signal memory comes from the engine's pool. */
+        pieces of that size. Flushes denormals for the call and counts the block. Audio thread:
+        takes no lock of its own and prints nothing; signal memory comes from the engine's pool. */
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     using juce::AudioProcessor::processBlock;
@@ -229,6 +232,8 @@ private:
     ProcessorSettingsManager* getSettingsManager() const;
     /** Message thread: sends the host the values and the program it has not heard of. */
     void refreshHost();
+    /** Asks for a host refresh; does nothing without one. Not on the audio thread. */
+    void requestHostRefresh();
 
     // First, so that a constructor that throws releases its count again.
     SharedEditorTheme::Reference themeReference;
@@ -260,6 +265,11 @@ private:
         current sets programChangeUnheard. */
     std::atomic<int> hostProgram{0};
     std::atomic<bool> programChangeUnheard{false};
+    /** Advanced when a state restore begins and when it ends: odd while one runs. */
+    std::atomic<uint32_t> restoreGeneration{0};
+    /** The blocks processed, which the parameters' echo guards count; the audio thread advances
+        it. */
+    std::shared_ptr<std::atomic<uint32_t>> blockCount = std::make_shared<std::atomic<uint32_t>>(0u);
     /** Made last in the constructor, stopped first in the destructor. */
     std::unique_ptr<HostRefresh> hostRefresh;
 };

@@ -105,6 +105,47 @@ void HostTest::setComponentState(juce::AudioPluginInstance& instance, const juce
     instance.setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
 }
 
+namespace
+{
+
+/** Calls use with JUCE's VST3 client extensions of instance; false when it has none. */
+bool withVst3Client(juce::AudioPluginInstance& instance,
+                    const std::function<void(const juce::ExtensionsVisitor::VST3Client&)>& use)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        explicit Visitor(const std::function<void(const VST3Client&)>& action)
+            : use(action)
+        {
+        }
+        void visitVST3Client(const VST3Client& client) override
+        {
+            use(client);
+            found = true;
+        }
+        const std::function<void(const VST3Client&)>& use;
+        bool found = false;
+    } visitor(use);
+    instance.getExtensions(visitor);
+    return visitor.found;
+}
+
+} // namespace
+
+juce::MemoryBlock HostTest::presetFileOf(juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock file;
+    withVst3Client(instance, [&](const auto& client) { file = client.getPreset(); });
+    return file;
+}
+
+bool HostTest::restorePresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file)
+{
+    bool restored = false;
+    withVst3Client(instance, [&](const auto& client) { restored = client.setPreset(file); });
+    return restored;
+}
+
 std::vector<float> HostTest::parameterValues(juce::AudioPluginInstance& instance, int count)
 {
     std::vector<float> values;
@@ -142,5 +183,12 @@ bool HostTest::processUntil(velk::tools::HostedPlugin& plugin, const std::functi
 {
     for (int attempt = 0; attempt < 500 && !done(); ++attempt)
         processBlocks(plugin, 1);
+    return done();
+}
+
+bool HostTest::waitUntil(const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < 500 && !done(); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return done();
 }

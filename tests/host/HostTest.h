@@ -49,6 +49,15 @@ protected:
         project. */
     static void setComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& state);
 
+    /** The plug-in's state as a VST3 preset file (component and controller state). */
+    static juce::MemoryBlock presetFileOf(juce::AudioPluginInstance& instance);
+
+    /** Hands the state of a VST3 preset file to the plug-in's component and then to its edit
+        controller, as Ardour restores a session or a preset. Unlike setComponentState (JUCE's
+        setStateInformation) it does not first hand the plug-in the edits the host still holds for
+        it. False when the plug-in refuses the file. */
+    static bool restorePresetFile(juce::AudioPluginInstance& instance, const juce::MemoryBlock& file);
+
     /** The normalised values of the first count parameters, as the host holds them. */
     static std::vector<float> parameterValues(juce::AudioPluginInstance& instance, int count);
 
@@ -63,6 +72,10 @@ protected:
     /** Processes blocks as processBlocks does until done() holds or about five seconds have passed;
         returns done(). */
     static bool processUntil(velk::tools::HostedPlugin& plugin, const std::function<bool()>& done);
+
+    /** Waits in steps of 10 ms, without processing blocks, until done() holds or about five seconds
+        have passed; returns done(). */
+    static bool waitUntil(const std::function<bool()>& done);
 
 private:
     size_t reportsBefore = 0;

@@ -84,7 +84,8 @@ TEST_F(State, FreshInstanceRestoresParametersAndPresetName)
 TEST_F(State, ARestoredStateWinsOverAProgramWhateverTheOrder)
 {
     // A host that reopens a project may select the stored program before it restores the state, or
-    // just after it; the state's values and preset name must hold in the plug-in and in the host's
+    // just after it, and may still hold the program's values that the plug-in sent it when the
+    // state arrives; the state's values and preset name must hold in the plug-in and in the host's
     // controls, also once blocks have run.
     juce::String programName;
     auto source = changedInstance(programName);
@@ -95,15 +96,38 @@ TEST_F(State, ARestoredStateWinsOverAProgramWhateverTheOrder)
     const int program = source->getInstance().getNumPrograms() - 1;
     ASSERT_GT(program, 0);
 
+    // The program's values as the host's controls show them once the plug-in has sent them.
+    std::vector<float> programValues;
+    {
+        auto probe = loadPlugin();
+        ASSERT_NE(probe, nullptr);
+        probe->prepare(48000.0, 64);
+        probe->getInstance().setCurrentProgram(program);
+        ASSERT_TRUE(processUntil(*probe,
+                                 [&]
+                                 {
+                                     programValues = pluginContents(probe->getInstance()).values;
+                                     return sameValues(parameterValues(probe->getInstance(), 31),
+                                                       programValues);
+                                 }));
+        ASSERT_FALSE(sameValues(programValues, expected->values));
+    }
+    const auto savedPreset = presetFileOf(source->getInstance());
+    ASSERT_FALSE(savedPreset.isEmpty());
+
     enum class Order
     {
         programThenState,
+        programHeardThenStateAsSessionLoads,
         stateThenProgram,
         stateAlone
     };
-    const std::pair<Order, const char*> orders[] = {{Order::programThenState, "program, then state"},
-                                                    {Order::stateThenProgram, "state, then program at once"},
-                                                    {Order::stateAlone, "state alone"}};
+    const std::pair<Order, const char*> orders[] = {
+        {Order::programThenState, "program, then state"},
+        {Order::programHeardThenStateAsSessionLoads,
+         "program, its values heard by the host, then state through component and controller"},
+        {Order::stateThenProgram, "state, then program at once"},
+        {Order::stateAlone, "state alone"}};
     for (const auto& [order, description] : orders)
     {
         SCOPED_TRACE(description);
@@ -112,11 +136,27 @@ TEST_F(State, ARestoredStateWinsOverAProgramWhateverTheOrder)
         auto& instance = plugin->getInstance();
         plugin->prepare(48000.0, 64);
 
-        if (order == Order::programThenState)
+        switch (order)
+        {
+        case Order::programThenState:
             instance.setCurrentProgram(program);
-        setComponentState(instance, saved);
-        if (order == Order::stateThenProgram)
+            setComponentState(instance, saved);
+            break;
+        case Order::programHeardThenStateAsSessionLoads:
+            // The host holds the program's values that the plug-in sent it (no block, no state
+            // request hands them back first) when the state arrives.
             instance.setCurrentProgram(program);
+            ASSERT_TRUE(waitUntil([&] { return sameValues(parameterValues(instance, 31), programValues); }));
+            ASSERT_TRUE(restorePresetFile(instance, savedPreset));
+            break;
+        case Order::stateThenProgram:
+            setComponentState(instance, saved);
+            instance.setCurrentProgram(program);
+            break;
+        case Order::stateAlone:
+            setComponentState(instance, saved);
+            break;
+        }
 
         // Blocks, and time for whatever the plug-in sends from its own thread.
         processBlocks(*plugin, 20);

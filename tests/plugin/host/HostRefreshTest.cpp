@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -64,6 +65,23 @@ TEST(HostRefreshRuns, OnceForWaitingRequestsAgainForOneMadeWhileRunningAndNeverA
     EXPECT_EQ(orphanRuns, 0);
 }
 
+/** The product processor, which can run an action once, the next time one parameter's value is
+    read, after reading it. */
+class ReadWatchingProcessor : public velk::audio::ChoralisProcessor
+{
+public:
+    float getParameterValue(int index) const override
+    {
+        const float value = ChoralisProcessor::getParameterValue(index);
+        if (index == watchedIndex && onRead)
+            std::exchange(onRead, nullptr)();
+        return value;
+    }
+
+    int watchedIndex = -1;
+    mutable std::function<void()> onRead;
+};
+
 class WrapperHostRefresh : public ::testing::Test
 {
 public:
@@ -73,10 +91,46 @@ public:
     {
         if (wrapper != nullptr)
             wrapper->removeListener(&host);
-        wrapper = std::make_unique<ChoralisWrapper>(std::make_shared<velk::audio::ChoralisProcessor>());
-        processor = std::dynamic_pointer_cast<velk::audio::ChoralisProcessor>(wrapper->getProcessor());
+        wrapper = std::make_unique<ChoralisWrapper>(std::make_shared<ReadWatchingProcessor>());
+        processor = std::dynamic_pointer_cast<ReadWatchingProcessor>(wrapper->getProcessor());
+        wrapper->prepareToPlay(48000.0, 64);
         wrapper->addListener(&host);
         host = HostRecorder();
+    }
+
+    /** A state to reopen: program 2, then host edits of VoiceCount and PreDelay (index 7). */
+    void saveEditedProgram()
+    {
+        makeWrapper();
+        wrapper->setCurrentProgram(2);
+        wrapper->getParameters()[0]->setValue(0.2f);
+        wrapper->getParameters()[preDelay]->setValue(0.246f);
+        wrapper->getStateInformation(savedState);
+        saved = values();
+    }
+
+    void restoreSavedState()
+    {
+        wrapper->setStateInformation(savedState.getData(), static_cast<int>(savedState.getSize()));
+    }
+
+    void processBlocks(int count)
+    {
+        juce::AudioBuffer<float> block(2, 64);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < count; ++i)
+        {
+            block.clear();
+            wrapper->processBlock(block, midi);
+        }
+    }
+
+    /** The host hands the plug-in values: the ones it heard, as a host hands back its queued
+        edits. */
+    void handBack(const std::map<int, float>& heard)
+    {
+        for (const auto& [index, value] : heard)
+            wrapper->getParameters()[index]->setValue(value);
     }
 
     ~WrapperHostRefresh() override
@@ -104,10 +158,14 @@ public:
 
     juce::File presetFile(const char* path) const { return environment.presetFolder().getChildFile(path); }
 
+    static constexpr int preDelay = 7;
+
     WrapperEnvironment environment;
     HostRecorder host;
     std::unique_ptr<ChoralisWrapper> wrapper;
-    std::shared_ptr<velk::audio::ChoralisProcessor> processor;
+    std::shared_ptr<ReadWatchingProcessor> processor;
+    juce::MemoryBlock savedState;
+    std::vector<float> saved;
 };
 
 TEST_F(WrapperHostRefresh, LoadsLeaveTheHostWithThePlugInsValuesSentFromTheMessageThread)
@@ -165,20 +223,13 @@ TEST_F(WrapperHostRefresh, LoadsLeaveTheHostWithThePlugInsValuesSentFromTheMessa
         }
 }
 
-TEST_F(WrapperHostRefresh, AProgramChosenBeforeAStateRestoreSendsNothingAfterIt)
+TEST_F(WrapperHostRefresh, AProgramChosenBeforeAStateRestoreLeavesTheRestoredValues)
 {
-    // The state: a program, then edits.
-    makeWrapper();
-    wrapper->setCurrentProgram(2);
-    wrapper->getParameters()[0]->setValue(0.2f);
-    wrapper->getParameters()[7]->setValue(0.246f);
-    juce::MemoryBlock state;
-    wrapper->getStateInformation(state);
-    const std::vector<float> saved = values();
+    saveEditedProgram();
 
     // Reopening: the host chooses the stored program, then restores the state (Ardour does both
-    // on its own thread). The host reads the restored values from the edit controller; anything
-    // the plug-in sent it afterwards would be the program's.
+    // on its own thread). The host reads the restored values from the edit controller; whatever
+    // the plug-in sends it afterwards must be the restored values, not the program's.
     for (const bool elsewhere : {false, true})
     {
         SCOPED_TRACE(elsewhere ? "on another thread" : "on the message thread");
@@ -187,7 +238,7 @@ TEST_F(WrapperHostRefresh, AProgramChosenBeforeAStateRestoreSendsNothingAfterIt)
         {
             wrapper->setCurrentProgram(2);
             host = HostRecorder();
-            wrapper->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+            restoreSavedState();
         };
         if (elsewhere)
             onAnotherThread(reopen);
@@ -196,9 +247,86 @@ TEST_F(WrapperHostRefresh, AProgramChosenBeforeAStateRestoreSendsNothingAfterIt)
         dispatchPendingMessages();
 
         EXPECT_EQ(values(), saved);
-        EXPECT_TRUE(host.values.empty());
+        EXPECT_EQ(hostView(saved), saved);
         EXPECT_EQ(processor->getCurrentPresetName(), "Slapback Double");
     }
+}
+
+TEST_F(WrapperHostRefresh, ValuesSentBeforeARestoreAreHeldBackWhenTheHostHandsThemBack)
+{
+    // The host (JUCE's hosting, Ardour) keeps the program's values that the refresh sent it and
+    // hands them back after the restore: to the edit controller, or to the processor with a block.
+    saveEditedProgram();
+    struct Echo
+    {
+        const char* when;
+        bool afterRefresh;
+        int blocks;
+        bool heldBack;
+    };
+    const Echo echoes[] = {
+        {"before the refresh after the restore", false, 0, true},
+        {"after that refresh", true, 0, true},
+        {"after that refresh and a block", true, 1, true},
+        // Then the host holds the restored values; what it sets now is its own.
+        {"after that refresh and two blocks", true, 2, false},
+    };
+    for (const Echo& echo : echoes)
+    {
+        SCOPED_TRACE(echo.when);
+        makeWrapper();
+        onAnotherThread([this] { wrapper->setCurrentProgram(2); });
+        dispatchPendingMessages();
+        const std::map<int, float> programHeard = host.values;
+        ASSERT_NE(programHeard.count(preDelay), 0u);
+        ASSERT_NE(programHeard.at(preDelay), saved[preDelay]);
+
+        host = HostRecorder();
+        onAnotherThread([this] { restoreSavedState(); });
+        if (echo.afterRefresh)
+            dispatchPendingMessages();
+        processBlocks(echo.blocks);
+        handBack(programHeard);
+        dispatchPendingMessages();
+
+        if (echo.heldBack)
+        {
+            EXPECT_EQ(values(), saved);
+            // The host read the restored values, held the program's that it was sent, and then
+            // heard the restored value of each of those.
+            std::vector<float> held = saved;
+            for (const auto& [index, value] : programHeard)
+                held[static_cast<size_t>(index)] = value;
+            EXPECT_EQ(hostView(held), saved);
+        }
+        else
+        {
+            EXPECT_EQ(values()[preDelay], programHeard.at(preDelay));
+        }
+        EXPECT_FALSE(host.heardOffMessageThread);
+    }
+}
+
+TEST_F(WrapperHostRefresh, AValueReadBeforeARestoreAndSentAfterItIsHeldBackWhenTheHostHandsItBack)
+{
+    saveEditedProgram();
+    makeWrapper();
+    onAnotherThread([this] { wrapper->setCurrentProgram(2); });
+    const float programPreDelay = values()[preDelay];
+    ASSERT_NE(programPreDelay, saved[preDelay]);
+
+    // The host restores the state on its thread just after the refresh has read the program's
+    // PreDelay, before it sends it.
+    processor->watchedIndex = preDelay;
+    processor->onRead = [this] { onAnotherThread([this] { restoreSavedState(); }); };
+    dispatchPendingMessages();
+    ASSERT_FALSE(processor->onRead);
+
+    handBack({{preDelay, programPreDelay}});
+    dispatchPendingMessages();
+
+    EXPECT_EQ(values(), saved);
+    EXPECT_EQ(host.values.at(preDelay), saved[preDelay]);
 }
 
 TEST_F(WrapperHostRefresh, AnotherPresetChosenInThePlugInMovesTheHostsProgram)
