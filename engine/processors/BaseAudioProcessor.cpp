@@ -197,6 +197,29 @@ void BaseAudioProcessor::resetParameter(int index)
         setParameterValueWithGesture(index, parameter->getDefaultValue());
 }
 
+bool BaseAudioProcessor::beginControlGesture(int index)
+{
+    if (!hasParameter(index))
+        return false;
+    ProcessorParameter& parameter = *parameters[static_cast<size_t>(index)];
+    if (parameter.gestureInProgress)
+        return false;
+    parameter.gestureInProgress = true;
+    notifyListeners([index](Listener& listener) { listener.gestureBegin(index); });
+    return true;
+}
+
+void BaseAudioProcessor::endControlGesture(int index)
+{
+    if (!hasParameter(index))
+        return;
+    ProcessorParameter& parameter = *parameters[static_cast<size_t>(index)];
+    if (!parameter.gestureInProgress)
+        return;
+    parameter.gestureInProgress = false;
+    notifyListeners([index](Listener& listener) { listener.gestureEnd(index); });
+}
+
 ParameterDescriptor BaseAudioProcessor::getParameterDescriptor(int index) const
 {
     if (!hasParameter(index))

@@ -116,6 +116,16 @@ public:
         std::out_of_range "Parameter index". */
     virtual void resetParameter(int index);
 
+    /** Opens a control's change gesture on a parameter: when the parameter exists and no control
+        holds a gesture open on it, marks it (ProcessorParameter::gestureInProgress) and calls every
+        listener's gestureBegin. Returns whether it opened one; a missing parameter or a bad index
+        opens none. Message thread. */
+    bool beginControlGesture(int index);
+
+    /** Closes a gesture opened by beginControlGesture: clears the mark and calls every listener's
+        gestureEnd; nothing when the parameter is not marked. Message thread. */
+    void endControlGesture(int index);
+
     /** A copy of the parameter's fields, or the default descriptor (valid false) for an index
         without a parameter. */
     virtual ParameterDescriptor getParameterDescriptor(int index) const;

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+
 /** Drives a component's mouse handlers with made-up events, as the framework would deliver them to
     it, without a display: a press at a point, drags and the release measured from that press,
     moves, double clicks, wheel movements. Coordinates are the component's own; modifier keys are given per
@@ -58,6 +60,13 @@ public:
         juce::MouseWheelDetails details{};
         details.deltaX = deltaX;
         details.deltaY = deltaY;
+        wheel(position, details, mods);
+    }
+
+    /** A wheel movement with all its details (reversed, inertial, ...). */
+    void wheel(juce::Point<float> position, const juce::MouseWheelDetails& details,
+               juce::ModifierKeys mods = {})
+    {
         target.mouseWheelMove(makeEvent(position, mods, position, 0, false), details);
     }
 
@@ -84,7 +93,10 @@ private:
     juce::MouseEvent makeEvent(juce::Point<float> position, juce::ModifierKeys mods,
                                juce::Point<float> pressedAt, int clicks, bool wasDragged) const
     {
-        const auto now = juce::Time::getCurrentTime();
+        // Every event has its own time, later than the one before (the framework drops a wheel
+        // event with the time of the one before it).
+        lastEventTime = std::max(juce::Time::currentTimeMillis(), lastEventTime + 1);
+        const juce::Time now(lastEventTime);
         return juce::MouseEvent(
             juce::Desktop::getInstance().getMainMouseSource(), position, mods,
             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
@@ -95,4 +107,5 @@ private:
     juce::Component& target;
     juce::Point<float> downPosition;
     bool dragged = false;
+    mutable juce::int64 lastEventTime = 0;
 };

@@ -315,6 +315,31 @@ TEST(BaseAudioProcessor, GesturesBeginAndEndInPairsOnEveryPath)
     }
 }
 
+TEST(BaseAudioProcessor, ControlGesturesOpenOncePerParameterUntilClosed)
+{
+    TestProcessor processor;
+    RecordingListener listener;
+    processor.addListener(&listener);
+
+    EXPECT_TRUE(processor.beginControlGesture(TestProcessor::voices));
+    EXPECT_FALSE(processor.beginControlGesture(TestProcessor::voices)); // a second control: no second
+    EXPECT_TRUE(processor.beginControlGesture(TestProcessor::level));   // another parameter: its own
+    processor.endControlGesture(TestProcessor::voices);
+    processor.endControlGesture(TestProcessor::voices); // already closed
+    EXPECT_TRUE(processor.beginControlGesture(TestProcessor::voices));
+    processor.endControlGesture(TestProcessor::voices);
+    processor.endControlGesture(TestProcessor::level);
+
+    // No parameter, no gesture, and no exception for indices outside the table.
+    for (const int index :
+         {static_cast<int>(TestProcessor::nullSlot), static_cast<int>(TestProcessor::count), -1})
+    {
+        EXPECT_FALSE(processor.beginControlGesture(index));
+        processor.endControlGesture(index);
+    }
+    EXPECT_EQ(listener.events, (Events{"begin 1", "begin 0", "end 1", "begin 1", "end 1", "end 0"}));
+}
+
 TEST(BaseAudioProcessor, RangeValueAndDescriptorByIndex)
 {
     TestProcessor processor;
