@@ -201,6 +201,13 @@ bool ProcessorSettingsManager::applyPresetXml(const juce::XmlElement& preset)
     return true;
 }
 
+bool ProcessorSettingsManager::canApplyPresetXml(const juce::XmlElement& preset) const
+{
+    return processor != nullptr &&
+           PresetDocument::readSettings(preset, *processor, acceptedProcessorIds, excludedParameters)
+               .has_value();
+}
+
 bool ProcessorSettingsManager::loadPresetFile(const juce::File& file, const juce::String& name)
 {
     try

@@ -151,6 +151,10 @@ public:
         UntrustedXmlReader first. */
     bool applyPresetXml(const juce::XmlElement& preset);
 
+    /** Whether applyPresetXml would apply the document rather than refuse it; changes nothing. Lets a
+        caller record an undo step only for a preset that will change the settings. */
+    bool canApplyPresetXml(const juce::XmlElement& preset) const;
+
     /** Reads a preset file with UntrustedXmlReader::parseFile and applies it; on success the
         current name becomes name, or the file's name without extension when name is empty, and
         listeners are told. False (and nothing changed) for a file that cannot be read, is refused

@@ -235,6 +235,7 @@ TEST(PresetFile, RefusesHostileInputAndChangesNothing)
         EXPECT_FALSE(product.loadPresetFile(file, {}));
         if (const std::unique_ptr<juce::XmlElement> parsed = velk::UntrustedXmlReader::parseText(c.text))
         {
+            EXPECT_FALSE(product.canApplyPresetXml(*parsed));
             EXPECT_FALSE(product.applyPresetXml(*parsed));
         }
 
@@ -320,6 +321,9 @@ TEST(PresetFile, ReadsWhatThePresetRulesAccept)
         const std::unique_ptr<juce::XmlElement> preset =
             velk::UntrustedXmlReader::parseText(presetText(c.attributes, c.parameters));
         ASSERT_NE(preset, nullptr);
+        const std::vector<float> edited = product.values();
+        EXPECT_TRUE(product.canApplyPresetXml(*preset));
+        EXPECT_EQ(product.values(), edited) << "checking changes nothing";
         EXPECT_TRUE(product.applyPresetXml(*preset));
         EXPECT_EQ(product.values(), c.expected);
         EXPECT_EQ(product.getCurrentPresetName(), "Before") << "no preset-name, no new name";
