@@ -4,10 +4,13 @@
 #include "editor/properties/HeaderRepresentation.h"
 #include "editor/properties/MultipleChoiceRepresentation.h"
 #include "engine/core/TranslationFunction.h"
+#include "plugin/presets/PresetLibrary.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
 #include "plugin/settings/ApplicationSettings.h"
+#include "plugin/xml/UntrustedXmlReader.h"
 
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <utility>
 
@@ -36,6 +39,32 @@ constexpr LanguageName languageNames[] = {
     {editing::UILanguage::ChineseSimplified, "Simplified Chinese (ZH-HANS)"},
     {editing::UILanguage::ChineseTraditional, "Traditional Chinese (ZH-HANT)"},
 };
+
+/** Whether the system clipboard can be reached: the framework's clipboard needs a display. */
+bool clipboardReachable()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** Adds a folder node's children to a menu in tree order: subfolders as submenus, presets as items. */
+void addPresetNodes(juce::PopupMenu& menu, const juce::ValueTree& folder)
+{
+    for (const juce::ValueTree& child : folder)
+    {
+        const juce::String name = child.getProperty("Name").toString();
+        if (child.hasType("PresetFolder"))
+        {
+            juce::PopupMenu submenu;
+            addPresetNodes(submenu, child);
+            menu.addSubMenu(name, submenu);
+        }
+        else if (child.hasType("Preset"))
+        {
+            menu.addItem(ProcessorUI::firstPresetItem + static_cast<int>(child.getProperty("Index")), name,
+                         true, false);
+        }
+    }
+}
 
 } // namespace
 
@@ -70,6 +99,7 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 ProcessorUI::~ProcessorUI()
 {
     notifications.reset();
+    presetFileDialog.reset();
     preferencesPage.reset();
     languageAlert.reset();
     tooltipWindow.reset();
@@ -218,6 +248,162 @@ void ProcessorUI::showPreferences()
     preferencesPage->setVisible(true);
 }
 
+void ProcessorUI::buildPresetMenu()
+{
+    presetMenu.clear();
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    // Files added or removed since the last scan appear or disappear now.
+    manager->rebuildPresetTree(nullptr);
+    for (const juce::ValueTree& topFolder : manager->getPresetTree())
+    {
+        presetMenu.addSectionHeader(juce::translate(topFolder.getProperty("Name").toString()));
+        addPresetNodes(presetMenu, topFolder);
+    }
+
+    presetMenu.addSectionHeader(TRANS("Import & export"));
+    presetMenu.addItem(exportPresetItem, TRANS("Save user preset file..."));
+    presetMenu.addItem(importPresetItem, TRANS("Load user preset file..."));
+    presetMenu.addSeparator();
+    presetMenu.addItem(copyPresetItem, TRANS("Copy to clipboard"), clipboardReachable());
+    presetMenu.addItem(pastePresetItem, TRANS("Paste from clipboard"),
+                       clipboardReachable() && juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+}
+
+void ProcessorUI::showPresetMenu(juce::Component* target)
+{
+    buildPresetMenu();
+    juce::Component::SafePointer<ProcessorUI> editor(this);
+    presetMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
+                             [editor](int itemId)
+                             {
+                                 if (editor != nullptr)
+                                     editor->presetMenuItemChosen(itemId);
+                             });
+}
+
+void ProcessorUI::presetMenuItemChosen(int itemId)
+{
+    if (itemId == exportPresetItem)
+        exportPreset({});
+    else if (itemId == importPresetItem)
+        importPreset({});
+    else if (itemId == copyPresetItem)
+        copyPresetToClipboard();
+    else if (itemId == pastePresetItem)
+        pastePresetFromClipboard();
+    else if (itemId >= firstPresetItem)
+        if (ProcessorSettingsManager* const manager = getSettingsManager())
+            manager->loadPreset(itemId - firstPresetItem);
+}
+
+void ProcessorUI::exportPreset(const juce::String& path)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+    if (path.isEmpty())
+    {
+        showPresetFileDialog(PresetFileDialog::Mode::save,
+                             TRANS("Please choose a file name for the preset file you want to export..."),
+                             [this](const juce::File& file) { exportPreset(file.getFullPathName()); });
+        return;
+    }
+    if (!juce::File::isAbsolutePath(path))
+        return;
+
+    // The preset scan lists ".xml" files only.
+    juce::File file(path);
+    if (!file.getFileName().endsWithIgnoreCase(".xml"))
+        file = file.getSiblingFile(file.getFileName() + ".xml");
+    if (!manager->savePresetFile(file))
+        return;
+    manager->setCurrentPresetName(PresetLibrary::nameOf(file));
+    refresh();
+    buildPresetMenu();
+}
+
+void ProcessorUI::importPreset(const juce::String& path)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+    if (path.isEmpty())
+    {
+        showPresetFileDialog(PresetFileDialog::Mode::open,
+                             TRANS("Please select the preset file you want to import..."),
+                             [this](const juce::File& file) { importPreset(file.getFullPathName()); });
+        return;
+    }
+    if (!juce::File::isAbsolutePath(path))
+        return;
+
+    const juce::File file(path);
+    const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseFile(file);
+    if (preset != nullptr && applyPresetAsEdit(*preset))
+        manager->setCurrentPresetName(PresetLibrary::nameOf(file));
+}
+
+void ProcessorUI::copyPresetToClipboard()
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr || !clipboardReachable())
+        return;
+    const std::unique_ptr<juce::XmlElement> preset =
+        manager->createPresetXml(manager->getCurrentPresetName());
+    juce::SystemClipboard::copyTextToClipboard(preset->toString());
+}
+
+void ProcessorUI::pastePresetFromClipboard()
+{
+    if (getSettingsManager() == nullptr || !clipboardReachable())
+        return;
+    if (const std::unique_ptr<juce::XmlElement> preset =
+            UntrustedXmlReader::parseText(juce::SystemClipboard::getTextFromClipboard()))
+        applyPresetAsEdit(*preset);
+}
+
+bool ProcessorUI::applyPresetAsEdit(const juce::XmlElement& preset)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr || !manager->canApplyPresetXml(preset))
+        return false;
+    manager->pushUndoSnapshot();
+    try
+    {
+        return manager->applyPresetXml(preset);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+void ProcessorUI::showPresetFileDialog(PresetFileDialog::Mode mode, const juce::String& title,
+                                       std::function<void(const juce::File&)> chosen)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
+
+    // The dialog calls back on a later message and never once it is gone, so it may go here.
+    presetFileDialog =
+        std::make_unique<PresetFileDialog>(mode, title, manager->getUserPresetFolder(),
+                                           [this, chosen = std::move(chosen)](const juce::File& file)
+                                           {
+                                               presetFileDialog.reset();
+                                               if (file != juce::File())
+                                                   chosen(file);
+                                           });
+    addAndMakeVisible(*presetFileDialog);
+    presetFileDialog->setBounds(0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight));
+    resizeCorner->toFront(false);
+    if (mode == PresetFileDialog::Mode::save && presetFileDialog->isShowing())
+        presetFileDialog->getNameField().grabKeyboardFocus();
+}
+
 void ProcessorUI::setResizable(bool shouldBeResizable)
 {
     resizable = shouldBeResizable;
@@ -238,6 +424,8 @@ void ProcessorUI::resized()
     }
     if (preferencesPage != nullptr)
         preferencesPage->setBounds(0, headerHeight, width, std::max(0, height - headerHeight));
+    if (presetFileDialog != nullptr)
+        presetFileDialog->setBounds(0, headerHeight, width, std::max(0, height - headerHeight));
     setInt(widthKey, width, true);
     setInt(heightKey, getHeight(), true);
     resizeCorner->setBounds(getWidth() - resizeCornerSize, getHeight() - resizeCornerSize, resizeCornerSize,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PresetFileDialog.h"
 #include "editor/ProcessorNotificationQueue.h"
 #include "editor/properties/PropertyEditor.h"
 #include "editor/properties/PropertyRepresentationList.h"
@@ -9,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,10 +35,14 @@ namespace velk::audio
     Changes the editor made itself (source = this editor) are not delivered. Everything else runs on
     the message thread.
 
+    The preset menu, the preset file dialog, import, export and the clipboard work on the processor's
+    preset manager (getSettingsManager); without one they do nothing.
+
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
     calls refresh.
-    @see ProcessorEditorWrapper (which hosts it), PropertyEditor (the preferences page) */
+    @see ProcessorEditorWrapper (which hosts it), PropertyEditor (the preferences page),
+         ProcessorHeaderComponent (the header bar), PresetFileDialog */
 class ProcessorUI : public juce::Component, public PropertyContainer
 {
 public:
@@ -94,12 +100,56 @@ public:
     /** The processor's input sample rate, or 48000 when that is not above 0. */
     double getSampleRate() const;
 
+    /** The processor the editor belongs to. */
+    BaseAudioProcessor& getProcessor() const { return processor; }
+
     /** The processor as a preset manager, or null. */
     ProcessorSettingsManager* getSettingsManager() const;
 
     /** Builds (or rebuilds) the preferences page over the editor below the header and shows it;
         nothing when there are no rows. */
     void showPreferences();
+
+    /** Identifiers of the preset menu's items. */
+    static constexpr int exportPresetItem = 8208;
+    static constexpr int importPresetItem = 8209;
+    static constexpr int copyPresetItem = 8210;
+    static constexpr int pastePresetItem = 8211;
+    static constexpr int firstPresetItem = 8448; // + the preset's index in the preset list
+
+    /** Rescans the preset folders and fills the preset menu: a section per top folder of the preset
+        tree with its presets (subfolders as submenus), then the import and export commands; paste
+        is enabled while the clipboard holds text. Empty without a preset manager. Reads the disk. */
+    void buildPresetMenu();
+
+    /** Builds the preset menu and shows it below target; the choice reaches presetMenuItemChosen,
+        unless the editor is gone by then. */
+    void showPresetMenu(juce::Component* target);
+
+    /** Carries out a preset menu choice (0: dismissed, nothing). */
+    void presetMenuItemChosen(int itemId);
+
+    /** Saves the current settings as a preset file: with an empty path the preset file dialog asks
+        for it (starting in the user preset folder), else an absolute path is used. ".xml" is added
+        to a name without it. On success the file's name becomes the current preset name and the
+        preset menu is rebuilt; a failure changes nothing. */
+    void exportPreset(const juce::String& path);
+
+    /** Loads a preset file from anywhere: with an empty path the preset file dialog asks for it,
+        else an absolute path is used. A preset this processor accepts is applied after an undo step
+        and named after its file; any other file (missing, oversized, malformed, of another
+        processor) changes nothing. */
+    void importPreset(const juce::String& path);
+
+    /** Puts the current settings, with the current preset name, on the clipboard as preset XML. */
+    void copyPresetToClipboard();
+
+    /** Applies preset XML from the clipboard as importPreset applies a file (undo step first, a
+        refused text changes nothing); a "preset-name" in it becomes the current name. */
+    void pastePresetFromClipboard();
+
+    const juce::PopupMenu& getPresetMenu() const { return presetMenu; }
+    PresetFileDialog* getPresetFileDialog() const { return presetFileDialog.get(); }
 
     /** While not resizable the stored size is neither applied nor reported, and the resize corner
         is hidden. */
@@ -128,6 +178,12 @@ private:
         value is no int. */
     int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
     void showLanguageAlert();
+    /** Opens the preset file dialog over the editor below the header (replacing one still open);
+        chosen receives the file, never a cancelled choice, and only while the editor lives. */
+    void showPresetFileDialog(PresetFileDialog::Mode mode, const juce::String& title,
+                              std::function<void(const juce::File&)> chosen);
+    /** Applies a checked preset document after an undo step; false when the manager refuses it. */
+    bool applyPresetAsEdit(const juce::XmlElement& preset);
     /** Whether the parameter has an ID that begins name. */
     bool namesParameter(int index, const juce::String& name) const;
 
@@ -139,6 +195,8 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PropertyEditor> preferencesPage;
     std::unique_ptr<juce::AlertWindow> languageAlert;
+    juce::PopupMenu presetMenu;
+    std::unique_ptr<PresetFileDialog> presetFileDialog;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
 };
 

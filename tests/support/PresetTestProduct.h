@@ -157,7 +157,7 @@ public:
     ~TemporaryPresetFolders()
     {
         velk::PlatformFolders::clearRootsForTesting();
-        root.deleteRecursively();
+        removeTemporaryFolder(root);
     }
 
     TemporaryPresetFolders(const TemporaryPresetFolders&) = delete;

@@ -70,6 +70,12 @@ public:
         target.mouseWheelMove(makeEvent(position, mods, position, 0, false), details);
     }
 
+    /** A plain event at a point, for callbacks that take one (a list's row click). */
+    juce::MouseEvent eventAt(juce::Point<float> position) const
+    {
+        return makeEvent(position, {}, position, 1, false);
+    }
+
     static juce::ModifierKeys alt() { return juce::ModifierKeys(juce::ModifierKeys::altModifier); }
     static juce::ModifierKeys shift() { return juce::ModifierKeys(juce::ModifierKeys::shiftModifier); }
     static juce::ModifierKeys ctrl() { return juce::ModifierKeys(juce::ModifierKeys::ctrlModifier); }

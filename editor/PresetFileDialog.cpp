@@ -1,0 +1,299 @@
+#include "editor/PresetFileDialog.h"
+
+#include "editor/BaseTheme.h"
+#include "editor/EmbeddedFonts.h"
+#include "plugin/presets/PresetLibrary.h"
+#include "plugin/state/Utf8Text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace
+{
+
+constexpr int margin = 16;
+constexpr int rowHeight = 24;
+constexpr int buttonWidth = 88;
+constexpr juce::juce_wchar levelUpGlyph = 0xf148;
+constexpr juce::juce_wchar folderGlyph = 0xf07b;
+constexpr juce::juce_wchar fileGlyph = 0xf0f6;
+
+/** A file's name as text that is valid UTF-8, whatever bytes the file system gave it. */
+juce::String displayName(const juce::File& file)
+{
+    return velk::Utf8Text::makeValid(file.getFileName());
+}
+
+/** The visible entries of a listing, sorted by name ignoring case. */
+juce::Array<juce::File> visibleSorted(juce::Array<juce::File> files, bool presetsOnly)
+{
+    files.removeIf(
+        [presetsOnly](const juce::File& file)
+        {
+            return file.getFileName().startsWithChar('.') ||
+                   (presetsOnly && !file.getFileName().endsWithIgnoreCase(".xml"));
+        });
+    std::sort(files.begin(), files.end(),
+              [](const juce::File& a, const juce::File& b)
+              { return displayName(a).compareNatural(displayName(b)) < 0; });
+    return files;
+}
+
+} // namespace
+
+PresetFileDialog::PresetFileDialog(Mode dialogMode, const juce::String& title, const juce::File& startFolder,
+                                   Callback callbackToUse)
+    : mode(dialogMode)
+    , callback(std::move(callbackToUse))
+{
+    setName("presetFileDialog");
+    setWantsKeyboardFocus(false);
+
+    titleLabel.setText(title, juce::dontSendNotification);
+    titleLabel.setFont(juce::Font(15.0f, juce::Font::bold));
+    addAndMakeVisible(titleLabel);
+
+    upButton.setIcon(EmbeddedFonts::iconGlyph(levelUpGlyph));
+    upButton.setTooltip(TRANS("Go to the enclosing folder"));
+    upButton.onClick = [this] { setFolder(folder.getParentDirectory()); };
+    addAndMakeVisible(upButton);
+
+    folderLabel.setMinimumHorizontalScale(1.0f);
+    addAndMakeVisible(folderLabel);
+
+    list.setName("presetFileList");
+    list.setModel(this);
+    list.setRowHeight(rowHeight);
+    addAndMakeVisible(list);
+
+    nameLabel.setText(TRANS("File name:"), juce::dontSendNotification);
+    nameLabel.setJustificationType(juce::Justification::centredRight);
+    addAndMakeVisible(nameLabel);
+
+    nameField.setName("fileNameField");
+    nameField.setMultiLine(false);
+    nameField.setReadOnly(mode == Mode::open);
+    nameField.onReturnKey = [this] { confirm(); };
+    nameField.onEscapeKey = [this] { cancel(); };
+    nameField.onTextChange = [this]
+    {
+        selectedFile = juce::File();
+        askToReplace({});
+    };
+    addAndMakeVisible(nameField);
+
+    replaceLabel.setText(TRANS("A file of this name exists already. Click Replace to overwrite it."),
+                         juce::dontSendNotification);
+    addChildComponent(replaceLabel);
+
+    confirmButton.setName("confirmButton");
+    confirmButton.setButtonText(mode == Mode::save ? TRANS("Save") : TRANS("Open"));
+    confirmButton.onClick = [this] { confirm(); };
+    addAndMakeVisible(confirmButton);
+
+    cancelButton.setName("cancelButton");
+    cancelButton.setButtonText(TRANS("Cancel"));
+    cancelButton.onClick = [this] { cancel(); };
+    addAndMakeVisible(cancelButton);
+
+    juce::File start = startFolder;
+    while (start != juce::File() && !start.isDirectory() && start.getParentDirectory() != start)
+        start = start.getParentDirectory();
+    setFolder(start);
+}
+
+PresetFileDialog::~PresetFileDialog()
+{
+    list.setModel(nullptr);
+}
+
+void PresetFileDialog::setFolder(const juce::File& newFolder)
+{
+    folder = newFolder;
+    entries = visibleSorted(velk::PresetLibrary::listFolder(folder, true), false);
+    entries.addArray(visibleSorted(velk::PresetLibrary::listFolder(folder, false), true));
+    folderLabel.setText(velk::Utf8Text::makeValid(folder.getFullPathName()), juce::dontSendNotification);
+    upButton.setEnabled(folder.getParentDirectory() != folder);
+    selectedFile = juce::File();
+    list.deselectAllRows();
+    list.updateContent();
+    list.scrollToEnsureRowIsOnscreen(0);
+    askToReplace({});
+}
+
+void PresetFileDialog::chooseEntry(int row)
+{
+    const juce::File entry = getEntry(row);
+    if (entry == juce::File())
+        return;
+    if (entry.isDirectory())
+    {
+        setFolder(entry);
+        return;
+    }
+    selectEntry(entry);
+    confirm();
+}
+
+void PresetFileDialog::selectEntry(const juce::File& entry)
+{
+    nameField.setText(displayName(entry), false);
+    askToReplace({});
+    selectedFile = entry;
+}
+
+juce::File PresetFileDialog::fileOfName() const
+{
+    // A listed file stands for itself, also when its name has bytes the field cannot show.
+    if (selectedFile != juce::File())
+        return selectedFile;
+    const juce::String name = nameField.getText().trim();
+    if (name.isEmpty())
+        return {};
+    const juce::File file = folder.getChildFile(name);
+    if (mode == Mode::save && !file.isDirectory() && !file.getFileName().endsWithIgnoreCase(".xml"))
+        return file.getSiblingFile(file.getFileName() + ".xml");
+    return file;
+}
+
+void PresetFileDialog::confirm()
+{
+    if (finished)
+        return;
+    const juce::File file = fileOfName();
+    if (file == juce::File())
+        return;
+    if (file.isDirectory())
+    {
+        nameField.clear();
+        setFolder(file);
+        return;
+    }
+
+    if (mode == Mode::open)
+    {
+        if (file.existsAsFile())
+            finish(file);
+        return;
+    }
+    if (!file.getParentDirectory().isDirectory())
+        return;
+    if (file.exists() && file != fileToReplace)
+    {
+        askToReplace(file);
+        return;
+    }
+    finish(file);
+}
+
+void PresetFileDialog::cancel()
+{
+    finish({});
+}
+
+void PresetFileDialog::askToReplace(const juce::File& file)
+{
+    fileToReplace = file;
+    const bool asking = file != juce::File();
+    if (asking && getLookAndFeel().isColourSpecified(BaseTheme::accentColourId))
+        replaceLabel.setColour(juce::Label::textColourId, findColour(BaseTheme::accentColourId));
+    replaceLabel.setVisible(asking);
+    confirmButton.setButtonText(asking ? TRANS("Replace")
+                                       : (mode == Mode::save ? TRANS("Save") : TRANS("Open")));
+}
+
+void PresetFileDialog::finish(const juce::File& chosen)
+{
+    if (finished)
+        return;
+    finished = true;
+    setVisible(false);
+    juce::Component::SafePointer<PresetFileDialog> dialog(this);
+    juce::MessageManager::callAsync(
+        [dialog, chosen]
+        {
+            if (dialog != nullptr && dialog->callback)
+            {
+                const Callback call = dialog->callback; // the callback may delete the dialog
+                call(chosen);
+            }
+        });
+}
+
+void PresetFileDialog::paint(juce::Graphics& g)
+{
+    if (auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel()))
+        theme->drawBackground(g, getWidth(), getHeight());
+    else
+        g.fillAll(findColour(juce::ResizableWindow::backgroundColourId));
+}
+
+void PresetFileDialog::resized()
+{
+    auto area = getLocalBounds().reduced(margin);
+    titleLabel.setBounds(area.removeFromTop(rowHeight));
+    area.removeFromTop(8);
+
+    auto folderRow = area.removeFromTop(rowHeight);
+    upButton.setBounds(folderRow.removeFromLeft(rowHeight + 8));
+    folderRow.removeFromLeft(4);
+    folderLabel.setBounds(folderRow);
+    area.removeFromTop(8);
+
+    auto buttonRow = area.removeFromBottom(rowHeight);
+    cancelButton.setBounds(buttonRow.removeFromRight(buttonWidth));
+    buttonRow.removeFromRight(8);
+    confirmButton.setBounds(buttonRow.removeFromRight(buttonWidth));
+    buttonRow.removeFromRight(16);
+    nameLabel.setBounds(buttonRow.removeFromLeft(80));
+    buttonRow.removeFromLeft(4);
+    nameField.setBounds(buttonRow);
+    area.removeFromBottom(4);
+    replaceLabel.setBounds(area.removeFromBottom(rowHeight));
+    area.removeFromBottom(4);
+    list.setBounds(area);
+}
+
+int PresetFileDialog::getNumRows()
+{
+    return entries.size();
+}
+
+void PresetFileDialog::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (selected)
+        g.fillAll(findColour(BaseTheme::accentColourId));
+    const juce::File entry = getEntry(row);
+    if (entry == juce::File())
+        return;
+
+    const bool isFolder = entry.isDirectory();
+    const auto textColour = selected ? juce::Colours::black : juce::Colours::white;
+    g.setColour(selected ? textColour : (isFolder ? findColour(BaseTheme::accentColourId) : textColour));
+    const float glyphHeight = static_cast<float>(height) * 0.6f;
+    EmbeddedFonts::drawIconText(g, EmbeddedFonts::iconGlyph(isFolder ? folderGlyph : fileGlyph),
+                                {6.0f, 0.0f, 20.0f, static_cast<float>(height)}, glyphHeight,
+                                juce::Justification::centred, false);
+
+    g.setColour(textColour);
+    g.setFont(juce::Font(static_cast<float>(height) * 0.6f));
+    g.drawText(displayName(entry), 32, 0, std::max(0, width - 36), height, juce::Justification::centredLeft,
+               true);
+}
+
+void PresetFileDialog::listBoxItemClicked(int row, const juce::MouseEvent&)
+{
+    const juce::File entry = getEntry(row);
+    if (entry.existsAsFile())
+        selectEntry(entry);
+}
+
+void PresetFileDialog::listBoxItemDoubleClicked(int row, const juce::MouseEvent&)
+{
+    chooseEntry(row);
+}
+
+void PresetFileDialog::returnKeyPressed(int lastRowSelected)
+{
+    chooseEntry(lastRowSelected);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "editor/IconButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The editor's dialog for choosing a preset file to save or to load: a page over the editor that
+    lists the current folder's subfolders and ".xml" files, with a way up, a file name field and
+    the confirming and cancelling buttons. Saving adds ".xml" to a name without it and asks before
+    it replaces a file. Folders are listed with PresetLibrary::listFolder, never with the
+    framework's directory iterator, which writes past its text for some file names; the process's
+    current folder and environment are never touched.
+
+    The choice (a default juce::File when cancelled) reaches the callback asynchronously, after the
+    call that made it, and never once the dialog is gone, so the callback may delete the dialog.
+    Message thread only.
+    @see ProcessorUI::exportPreset, ProcessorUI::importPreset */
+class PresetFileDialog : public juce::Component, private juce::ListBoxModel
+{
+public:
+    enum class Mode
+    {
+        open,
+        save
+    };
+
+    using Callback = std::function<void(const juce::File& chosen)>;
+
+    /** Lists startFolder (its nearest existing parent when it does not exist). */
+    PresetFileDialog(Mode mode, const juce::String& title, const juce::File& startFolder, Callback callback);
+    ~PresetFileDialog() override;
+
+    /** Lists another folder; the selection and a question to replace are dropped. */
+    void setFolder(const juce::File& folder);
+    juce::File getFolder() const { return folder; }
+
+    /** The listed entries: subfolders first, then the files, each group sorted by name. */
+    int getNumEntries() const { return entries.size(); }
+    juce::File getEntry(int row) const { return entries[row]; }
+
+    /** Acts as a double click on a row: enters a folder, or chooses a file. */
+    void chooseEntry(int row);
+
+    /** The confirming button (or Return in the name field): enters a folder of that name, or
+        chooses the file named in the field (in save mode after the question to replace). */
+    void confirm();
+
+    /** The cancelling button (or Escape): the callback receives no file. */
+    void cancel();
+
+    /** The file that saving would replace, while the dialog asks; a default juce::File otherwise. */
+    juce::File getFileToReplace() const { return fileToReplace; }
+
+    juce::TextEditor& getNameField() { return nameField; }
+    juce::ListBox& getList() { return list; }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    int getNumRows() override;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
+    void listBoxItemDoubleClicked(int row, const juce::MouseEvent& event) override;
+    void returnKeyPressed(int lastRowSelected) override;
+
+    /** Shows a listed file's name in the name field and makes it the file to choose. */
+    void selectEntry(const juce::File& entry);
+    /** The selected listed file, else the file the name field names relative to the listed folder
+        (with ".xml" added when saving). */
+    juce::File fileOfName() const;
+    void askToReplace(const juce::File& file);
+    void finish(const juce::File& chosen);
+
+    const Mode mode;
+    Callback callback;
+    juce::File folder;
+    juce::Array<juce::File> entries;
+    juce::File selectedFile;
+    juce::File fileToReplace;
+    bool finished = false;
+
+    juce::Label titleLabel;
+    IconButton upButton{"upButton"};
+    juce::Label folderLabel;
+    juce::ListBox list;
+    juce::Label nameLabel;
+    juce::TextEditor nameField;
+    juce::Label replaceLabel;
+    juce::TextButton confirmButton;
+    juce::TextButton cancelButton;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetFileDialog)
+};

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "editor/IconButton.h"
+#include "plugin/presets/PresetSearchResult.h"
+#include "plugin/presets/ProcessorSettingsManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace velk::audio
+{
+class BaseAudioProcessor;
+class ProcessorUI;
+} // namespace velk::audio
+
+/** The bar across the top of the editor: the maker's logo, the product title and the host's track
+    (drawn by the theme), the preset controls (previous, current preset, next, search), undo and
+    redo, the A/B comparison with its copy button, and the main menu button. It works on the
+    processor's preset manager and shows its current preset name.
+
+    The bar is 40 pixels high with a 6-pixel shadow below it inside the component; the product
+    editor places it at (0, 0, width, 48) and binds it with setEditor before it is shown. Until then
+    it paints nothing and its buttons do nothing.
+
+    The preset search swaps the current-preset button for a text field and hangs a list of the
+    matching presets (a child of the header's parent) below it. The current-preset button opens the
+    editor's preset menu, the menu button the main menu.
+
+    Threads: message thread, except presetChanged, which any thread may call (a host's program
+    change or state restore): the name reaches the button on the message thread.
+    @see ProcessorUI::showPresetMenu, ProcessorSettingsManager, BaseTheme::drawProcessorHeader */
+class ProcessorHeaderComponent : public juce::Component,
+                                 public juce::Button::Listener,
+                                 public juce::TextEditor::Listener,
+                                 public juce::ListBoxModel,
+                                 public velk::ProcessorSettingsManager::Listener,
+                                 private juce::AsyncUpdater
+{
+public:
+    /** Hears of the header's main menu. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A main menu item the header does not handle itself was chosen (0: dismissed). */
+        virtual void menuItemSelected(int /*itemId*/) {}
+
+        /** The about box is about to open; set handled to show one of your own instead. */
+        virtual void aboutBoxRequested(bool& /*handled*/) {}
+    };
+
+    static constexpr int barHeight = 40;
+    static constexpr int shadowHeight = 6;
+
+    /** Main menu item: the preferences page. */
+    static constexpr int preferencesItem = 8196;
+
+    /** The controls, 800 × 200 until the parent places the header; clicks on empty areas pass
+        through to what lies below. */
+    ProcessorHeaderComponent();
+
+    /** Stops listening to the preset manager (waiting for a notification running on another
+        thread) and closes the search. */
+    ~ProcessorHeaderComponent() override;
+
+    /** Binds the header to its editor and the editor's processor, which must be a preset manager
+        for the preset controls to act: takes the translated processor name as title and the
+        current preset name, and listens for name changes. */
+    void setEditor(velk::audio::ProcessorUI& editor);
+
+    /** Shows a new current preset name; any thread (see the class comment). */
+    void presetChanged(const juce::String& name) override;
+
+    /** Positions the preset controls: from the larger of the title's width and the point that
+        centres them, never over the title; the current-preset button ends where the search button
+        begins. The search field and list follow the current-preset button. */
+    void layoutPresetControls();
+
+    /** Receives every main menu choice the header does not handle itself (0 when dismissed) and
+        passes it to the header's listeners, the last registered first. */
+    virtual void handleMenuItem(int itemId);
+
+    /** Fills the main menu: the preferences item when the editor or the preset manager has
+        preference rows. */
+    void buildMainMenu();
+
+    /** Carries out a main menu choice. */
+    void mainMenuItemChosen(int itemId);
+
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+
+    /** Whether the preset search is open. */
+    bool isSearching() const;
+
+    const juce::String& getTitle() const { return title; }
+    const juce::PopupMenu& getMainMenu() const { return mainMenu; }
+    const std::vector<velk::PresetSearchResult>& getSearchResults() const { return searchResults; }
+    juce::TextEditor& getSearchField() { return *presetSearchField; }
+    juce::ListBox* getSearchResultsList() const { return presetSearchResults.get(); }
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    /** The title's width, and so the layout, depends on the look. */
+    void lookAndFeelChanged() override;
+    void buttonClicked(juce::Button* button) override;
+    void textEditorTextChanged(juce::TextEditor& field) override;
+    int getNumRows() override;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
+
+private:
+    void handleAsyncUpdate() override;
+    void openSearch();
+    void closeSearch();
+    void showMainMenu();
+    /** The component's colour for the identifier, or fallback when neither it nor its look has one. */
+    juce::Colour colourOr(int colourId, juce::Colour fallback) const;
+
+    juce::Array<Listener*> headerListeners;
+    velk::audio::ProcessorUI* editor = nullptr;
+    velk::audio::BaseAudioProcessor* processor = nullptr;
+    velk::ProcessorSettingsManager* settingsManager = nullptr;
+    juce::String title;
+
+    std::unique_ptr<juce::DrawableButton> logoButton;
+    std::unique_ptr<IconButton> undoButton;
+    std::unique_ptr<IconButton> redoButton;
+    std::unique_ptr<juce::TextButton> aSettingsButton;
+    std::unique_ptr<juce::TextButton> bSettingsButton;
+    std::unique_ptr<IconButton> copyButton;
+    std::unique_ptr<IconButton> menuButton;
+    std::unique_ptr<IconButton> nextPresetButton;
+    std::unique_ptr<IconButton> previousPresetButton;
+    std::unique_ptr<IconButton> searchPresetButton;
+    std::unique_ptr<juce::TextButton> currentPresetButton;
+
+    std::unique_ptr<juce::TextEditor> presetSearchField;
+    std::unique_ptr<juce::ListBox> presetSearchResults;
+    std::vector<velk::PresetSearchResult> searchResults;
+
+    juce::PopupMenu mainMenu;
+
+    /** The latest preset name told, waiting for the message thread. */
+    std::mutex pendingNameMutex;
+    juce::String pendingName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ProcessorHeaderComponent)
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "editor/ProcessorHeaderComponent.h"
+#include "support/RecordingProcessorUI.h"
+
+/** An editor laid out as the product's: the theme's background and a header bar bound to it across
+    the top (0, 0, width, 48), at 720 × 440 first. */
+class HeaderTestUI : public RecordingProcessorUI
+{
+public:
+    explicit HeaderTestUI(velk::audio::BaseAudioProcessor& processorToEdit)
+        : RecordingProcessorUI(processorToEdit)
+    {
+        setOpaque(true);
+        header.setName("header");
+        addAndMakeVisible(header);
+        header.setBounds(0, 0, getWidth(), 48);
+        header.setEditor(*this);
+    }
+
+    void resized() override
+    {
+        RecordingProcessorUI::resized();
+        header.setBounds(0, 0, getWidth(), 48);
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(juce::Colours::black);
+        paintBackground(g, getWidth(), getHeight());
+    }
+
+    /** The header's child of that component name (a button, the search field), or null. */
+    template <typename ComponentType = juce::Button>
+    ComponentType* headerChild(const juce::String& name)
+    {
+        for (auto* child : header.getChildren())
+            if (child->getName() == name)
+                return dynamic_cast<ComponentType*>(child);
+        return nullptr;
+    }
+
+    ProcessorHeaderComponent header;
+};
