@@ -55,6 +55,8 @@ public:
 
     static constexpr int barHeight = 40;
     static constexpr int shadowHeight = 6;
+    /** The height editors give the header. */
+    static constexpr int componentHeight = 48;
 
     /** Main menu item: the preferences page. */
     static constexpr int preferencesItem = 8196;

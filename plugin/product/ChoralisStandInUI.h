@@ -1,13 +1,14 @@
 #pragma once
 
+#include "editor/ProcessorHeaderComponent.h"
 #include "editor/ProcessorUI.h"
 
 namespace velk::audio
 {
 
 /** The product's editor until its own (ChoralisUI) exists: the editor base at the product's first
-    size, 720 × 440, on the theme's background, opening with the preferences page below the empty
-    header area. It has no controls of its own, so refresh has nothing to re-read. */
+    size, 720 × 440, on the theme's background, with the header bar across the top and the
+    preferences page below it. It has no controls of its own, so refresh has nothing to re-read. */
 class ChoralisStandInUI : public ProcessorUI
 {
 public:
@@ -18,6 +19,10 @@ public:
 
     void refresh() override;
     void paint(juce::Graphics& g) override;
+    void resized() override;
+
+private:
+    ProcessorHeaderComponent header;
 };
 
 } // namespace velk::audio

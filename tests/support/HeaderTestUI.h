@@ -14,14 +14,14 @@ public:
         setOpaque(true);
         header.setName("header");
         addAndMakeVisible(header);
-        header.setBounds(0, 0, getWidth(), 48);
+        header.setBounds(0, 0, getWidth(), ProcessorHeaderComponent::componentHeight);
         header.setEditor(*this);
     }
 
     void resized() override
     {
         RecordingProcessorUI::resized();
-        header.setBounds(0, 0, getWidth(), 48);
+        header.setBounds(0, 0, getWidth(), ProcessorHeaderComponent::componentHeight);
     }
 
     void paint(juce::Graphics& g) override

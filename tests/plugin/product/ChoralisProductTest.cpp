@@ -1,5 +1,6 @@
 #include "support/WrapperTestSupport.h"
 
+#include "editor/ProcessorHeaderComponent.h"
 #include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/host/SharedEditorTheme.h"
 #include "plugin/product/ChoralisStandInUI.h"
@@ -127,9 +128,10 @@ TEST(ChoralisProduct, ProcessesAudioThroughTheChorus)
     EXPECT_GT(difference, 1.0); // the wet voices change the signal
 }
 
-TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithThePreferences)
+TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithTheHeaderAndThePreferences)
 {
     WrapperEnvironment environment;
+    environment.installFactoryPresets();
     ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
     ASSERT_TRUE(wrapper.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor(wrapper.createEditorIfNeeded());
@@ -145,7 +147,17 @@ TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithThePreferences)
 
     dispatchPendingMessages();
     const juce::Image image = renderSnapshot(*window, "choralis-editor");
-    EXPECT_TRUE(pixelNear(image, 360, 20, juce::Colour(0xff34373f), 6)) << "the theme's background";
+    const ProcessorHeaderComponent* header = nullptr;
+    for (auto* child : window->getContent().getChildren())
+        if (child->getName() == "header")
+            header = dynamic_cast<const ProcessorHeaderComponent*>(child);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->getTitle(), "Choralis");
+    EXPECT_EQ(header->getBounds(), juce::Rectangle<int>(0, 0, 720, 48));
+    EXPECT_GT(image.getPixelAt(94, 20).getBrightness(), 0.8f) << "the header's logo tab";
+    EXPECT_GT(countPixels(image, {120, 8, 100, 24}, [](juce::Colour c) { return c.getBrightness() > 0.9f; }),
+              100)
+        << "the title";
     EXPECT_GT(countPixels(image, {240, 96, 460, 24}, [](juce::Colour c) { return c.getBrightness() > 0.6f; }),
               8000)
         << "the language box";
