@@ -1,7 +1,12 @@
 #include "editor/ProcessorParameterSlider.h"
+#include "editor/DarkTheme.h"
 #include "engine/processors/TypedProcessorParameter.h"
 
+#include "support/ComponentSnapshot.h"
+#include "support/PixelProbes.h"
+#include "support/ScopedDefaultLookAndFeel.h"
 #include "support/SyntheticMouse.h"
+#include "support/ThemePanel.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +349,45 @@ TEST(ProcessorParameterSlider, FineWheelStepsOncePerEventAndIgnoresTheMomentumAf
     EXPECT_GT(knob.getValue(), afterPlainStep);
     EXPECT_NEAR(processor.getParameterValue(0), static_cast<float>(knob.getValue()), 1e-4f);
     knob.removeListener(&drags);
+}
+
+TEST(ProcessorParameterSlider, SnapshotAtTheEndsAndDisabled)
+{
+    DarkTheme theme;
+    const ScopedDefaultLookAndFeel defaultLook(theme);
+    KnobTestProcessor processor;
+    ThemePanel panel(theme, 400, 130);
+
+    // Knobs as the product editor styles them: 88 × 88 with the value box below.
+    const auto place = [&](float value, bool enabled, int x)
+    {
+        auto knob = std::make_unique<ProcessorParameterSlider>("Amount");
+        knob->setSliderStyle(juce::Slider::RotaryVerticalDrag);
+        knob->setTextBoxStyle(juce::Slider::TextBoxBelow, false, 60, 20);
+        processor.setParameterValue(0, value, nullptr, false);
+        knob->attachToParameter(processor, 0);
+        knob->setEnabled(enabled);
+        return &panel.place(std::move(knob), {x, 20, 88, 88});
+    };
+    place(0.0f, true, 8);
+    place(50.0f, true, 104);
+    place(100.0f, true, 200);
+    place(50.0f, false, 296);
+    const auto image = renderSnapshot(panel, "knob-ends-disabled");
+
+    const auto amber = [&](int x)
+    {
+        return countPixels(image, {x, 20, 88, 68},
+                           [](juce::Colour c)
+                           { return c.getSaturation() > 0.5f && c.getHue() > 0.07f && c.getHue() < 0.15f; });
+    };
+    EXPECT_LT(amber(8), 20) << "no arc at the minimum";
+    EXPECT_GT(amber(104), 100);
+    EXPECT_GT(amber(200), amber(104)) << "the whole arc at the maximum";
+    EXPECT_LT(amber(296), 20) << "a disabled knob's arc is grey";
+    EXPECT_GT(countPixels(image, {200, 88, 88, 20}, [](juce::Colour c) { return c.getBrightness() < 0.3f; }),
+              20)
+        << "the value text in its box";
 }
 
 } // namespace

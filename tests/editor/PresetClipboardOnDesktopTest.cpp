@@ -1,0 +1,187 @@
+// The clipboard and the real popup menus need a display: these run under xvfb-run.
+
+#include "editor/DarkTheme.h"
+#include "editor/ProcessorUI.h"
+
+#include "support/ComponentSnapshot.h"
+#include "support/DesktopWindows.h"
+#include "support/HeaderTestUI.h"
+#include "support/MessageDispatch.h"
+#include "support/PixelProbes.h"
+#include "support/ScopedDefaultLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+const std::vector<float> edited{-12.0f, 2.0f, 0.0f, 0.0f, 3.0f, 55.0f};
+
+/** Whether the editor's preset menu offers pasting now. */
+bool pasteEnabled(velk::audio::ProcessorUI& editor)
+{
+    editor.buildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator item(editor.getPresetMenu()); item.next();)
+        if (item.getItem().itemID == velk::audio::ProcessorUI::pastePresetItem)
+            return item.getItem().isEnabled;
+    return false;
+}
+
+/** The desktop's popup menu window that is showing, or null. */
+juce::Component* findMenuWindow(const juce::Component& besides)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int index = 0; index < desktop.getNumComponents(); ++index)
+        if (auto* window = desktop.getComponent(index); window != &besides && window->isShowing())
+            return window;
+    return nullptr;
+}
+
+class PresetClipboardOnDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
+    void TearDown() override { dispatchPendingMessages(); }
+
+    DarkTheme theme;
+    const ScopedDefaultLookAndFeel defaultLook{theme};
+    const TemporaryPresetFolders folders;
+};
+
+TEST_F(PresetClipboardOnDesktop, CopyInOneInstancePasteInAnother)
+{
+    PresetTestProduct source;
+    HeaderTestUI sourceEditor(source);
+    source.setValues(edited);
+    source.setCurrentPresetName(juce::String::fromUTF8("Sch\xc3\xb6ner Pad & <Co>"));
+
+    PresetTestProduct target;
+    HeaderTestUI targetEditor(target);
+    juce::SystemClipboard::copyTextToClipboard({});
+    EXPECT_FALSE(pasteEnabled(targetEditor)) << "nothing to paste";
+
+    sourceEditor.copyPresetToClipboard();
+    EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().startsWith("<?xml"));
+    EXPECT_TRUE(pasteEnabled(targetEditor));
+    targetEditor.presetMenuItemChosen(velk::audio::ProcessorUI::pastePresetItem);
+    EXPECT_EQ(target.values(), source.values());
+    EXPECT_EQ(target.getCurrentPresetName(), source.getCurrentPresetName());
+    EXPECT_EQ(targetEditor.headerChild("currentPresetButton")->getButtonText(),
+              source.getCurrentPresetName());
+
+    // The paste is one undo step.
+    target.undo();
+    EXPECT_EQ(target.values(), target.defaults());
+    EXPECT_EQ(target.getCurrentPresetName(), "Reset");
+}
+
+TEST_F(PresetClipboardOnDesktop, AHostilePasteChangesNothing)
+{
+    const juce::String ownId = PresetTestProcessor::uid().toString();
+    const auto preset = [](const juce::String& attributes, const juce::String& parameters)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Preset><ParameterSettings " + attributes + ">" +
+               parameters + "</ParameterSettings><CustomData/></Preset>";
+    };
+    const juce::String level = "<Parameter id=\"0\" value=\"-6\"/>";
+    juce::String deep;
+    for (int i = 0; i < 100; ++i)
+        deep << "<x>";
+    for (int i = 0; i < 100; ++i)
+        deep << "</x>";
+
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {"plain text", "Lead vocals, take 3"},
+        {"another processor's preset",
+         preset("processor-id=\"4e700d22-2228-41eb-aad016886af6025c\" preset-name=\"Foreign\"", level)},
+        {"an unreadable identifier", preset("processor-id=\"not an id\" preset-name=\"Broken\"", level)},
+        {"no ParameterSettings", "<Preset><Settings processor-id=\"" + ownId + "\"/></Preset>"},
+        {"malformed XML", "<Preset><ParameterSettings processor-id=\"" + ownId + "\">" + level},
+        {"an entity declaration",
+         "<!DOCTYPE Preset [<!ENTITY v \"-6\">]>" +
+             preset("processor-id=\"" + ownId + "\"", "<Parameter id=\"0\" value=\"&v;\"/>")},
+        {"a value that is no number",
+         preset("processor-id=\"" + ownId + "\"", "<Parameter id=\"0\" value=\"loud\"/>")},
+        {"nesting deeper than allowed", preset("processor-id=\"" + ownId + "\"", level + deep)},
+        {"text above the size limit",
+         preset("processor-id=\"" + ownId + "\" preset-name=\"Huge\"",
+                level + "<!--" + juce::String::repeatedString("x", 1100000) + "-->")},
+    };
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        product.setValues(product.defaults());
+        product.pushUndoSnapshot();
+        product.setValues(edited);
+        product.setCurrentPresetName("Edited");
+
+        juce::SystemClipboard::copyTextToClipboard(c.text);
+        editor.pastePresetFromClipboard();
+        EXPECT_EQ(product.values(), edited);
+        EXPECT_EQ(product.getCurrentPresetName(), "Edited");
+        product.undo();
+        EXPECT_EQ(product.values(), product.defaults()) << "no undo step of its own";
+    }
+}
+
+TEST_F(PresetClipboardOnDesktop, TheMenusOpenBelowTheirButtonsAndCloseWithoutAChoice)
+{
+    PresetTestProduct source;
+    for (const auto* name : {"Bright", "Dark", "Wide"})
+        ASSERT_TRUE(source.savePresetFile(folders.userFolder().getChildFile(juce::String(name) + ".xml")));
+    ASSERT_TRUE(folders.factoryFolder().getChildFile("Classics").createDirectory());
+    ASSERT_TRUE(source.savePresetFile(folders.factoryFolder().getChildFile("Classics/Chorus.xml")));
+
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    editor.addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible(true);
+    product.setValues(edited);
+    product.setCurrentPresetName("Edited");
+
+    for (const auto* button : {"currentPresetButton", "menuButton"})
+    {
+        SCOPED_TRACE(button);
+        editor.headerChild(button)->triggerClick();
+        dispatchPendingMessages();
+        juce::Component* menu = findMenuWindow(editor);
+        ASSERT_NE(menu, nullptr);
+        const auto below = editor.headerChild(button)->getScreenBounds();
+        EXPECT_GE(menu->getScreenY(), below.getBottom() - 1);
+        const auto image = renderSnapshot(*menu, juce::String("header-menu-") + button);
+        EXPECT_GT(countPixelsNear(image, image.getBounds(), juce::Colour(0xff31343c), 2),
+                  image.getWidth() * 8)
+            << "the theme's menu background";
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+        EXPECT_EQ(findMenuWindow(editor), nullptr);
+        EXPECT_EQ(product.values(), edited) << "dismissed: nothing chosen";
+        EXPECT_EQ(product.getCurrentPresetName(), "Edited");
+    }
+
+    // A menu still open when the editor closes calls back into nothing.
+    {
+        auto closing = std::make_unique<HeaderTestUI>(product);
+        closing->addToDesktop(0);
+        closing->setVisible(true);
+        closing->showPresetMenu(closing->headerChild("currentPresetButton"));
+        closing.reset();
+        juce::PopupMenu::dismissAllActiveMenus();
+        dispatchPendingMessages();
+    }
+    EXPECT_EQ(product.values(), edited);
+    editor.removeFromDesktop();
+}
+
+} // namespace
