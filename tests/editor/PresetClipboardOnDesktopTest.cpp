@@ -120,10 +120,7 @@ TEST_F(PresetClipboardOnDesktop, AHostilePasteChangesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        product.setValues(product.defaults());
-        product.pushUndoSnapshot();
-        product.setValues(edited);
-        product.setCurrentPresetName("Edited");
+        product.editAfterAnUndoStepOfDefaults(edited, "Edited");
 
         juce::SystemClipboard::copyTextToClipboard(c.text);
         editor.pastePresetFromClipboard();

@@ -3,12 +3,12 @@
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
 #include "plugin/host/ProcessorWrapper.h"
-#include "plugin/settings/DesktopLauncher.h"
 
 #include "support/ComponentSnapshot.h"
 #include "support/HeaderTestUI.h"
 #include "support/MessageDispatch.h"
 #include "support/PixelProbes.h"
+#include "support/RecordingLauncher.h"
 #include "support/ScopedDefaultLookAndFeel.h"
 #include "support/SyntheticMouse.h"
 
@@ -48,25 +48,6 @@ struct MenuRecorder : ProcessorHeaderComponent::Listener
 
     std::vector<juce::String>& events;
     juce::String name;
-};
-
-/** Replaces the desktop launcher while it lives and records what it would start. */
-struct RecordingLauncher
-{
-    RecordingLauncher()
-    {
-        velk::DesktopLauncher::setStarterForTesting(
-            [this](const juce::StringArray& arguments)
-            {
-                started.push_back(arguments);
-                return true;
-            });
-    }
-    ~RecordingLauncher() { velk::DesktopLauncher::setStarterForTesting({}); }
-    RecordingLauncher(const RecordingLauncher&) = delete;
-    RecordingLauncher& operator=(const RecordingLauncher&) = delete;
-
-    std::vector<juce::StringArray> started;
 };
 
 /** Three user presets a, b and c of the test product, each with its own level. */

@@ -203,11 +203,8 @@ TEST_F(ProcessorUIPresetTest, ImportAppliesOnlyPresetsOfThisProcessorAfterAnUndo
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        // One undo step back lies a known state; a refused import must not add one.
-        product.setValues(product.defaults());
-        product.pushUndoSnapshot();
-        product.setValues(edited);
-        product.setCurrentPresetName("Edited");
+        // A refused import must add no undo step.
+        product.editAfterAnUndoStepOfDefaults(edited, "Edited");
 
         const juce::File file = folder.getChildFile(c.fileName);
         if (c.text.isNotEmpty())

@@ -82,6 +82,16 @@ class PresetTestProduct : public PresetTestProcessor, public velk::ProcessorSett
 {
 public:
     PresetTestProduct() { initialise(this); }
+
+    /** Records the defaults as an undo step, then sets the values and the name without one: after a
+        change that records no undo step of its own, undo goes back to the defaults. */
+    void editAfterAnUndoStepOfDefaults(const std::vector<float>& values, const juce::String& name)
+    {
+        setValues(defaults());
+        pushUndoSnapshot();
+        setValues(values);
+        setCurrentPresetName(name);
+    }
 };
 
 /** Records the processor's notifications ("begin 1", "changed 1 5", "end 1", "loaded") and the

@@ -1,5 +1,6 @@
 #include "plugin/settings/DesktopLauncher.h"
 
+#include "support/RecordingLauncher.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TemporaryFolder.h"
 
@@ -13,26 +14,6 @@ namespace
 {
 
 using velk::DesktopLauncher;
-
-/** Records what the launcher would start instead of starting it. */
-class RecordingStarter
-{
-public:
-    RecordingStarter()
-    {
-        DesktopLauncher::setStarterForTesting(
-            [this](const juce::StringArray& arguments)
-            {
-                started.push_back(arguments);
-                return true;
-            });
-    }
-    ~RecordingStarter() { DesktopLauncher::setStarterForTesting({}); }
-    RecordingStarter(const RecordingStarter&) = delete;
-    RecordingStarter& operator=(const RecordingStarter&) = delete;
-
-    std::vector<juce::StringArray> started;
-};
 
 TEST(DesktopLauncher, OpensOnlyHttpsAddressesWithXdgOpenAsItsOneArgument)
 {
@@ -72,7 +53,7 @@ TEST(DesktopLauncher, OpensOnlyHttpsAddressesWithXdgOpenAsItsOneArgument)
     {
         const juce::String address = juce::String::fromUTF8(c.address);
         SCOPED_TRACE(c.address);
-        RecordingStarter starter;
+        RecordingLauncher starter;
         EXPECT_EQ(DesktopLauncher::isWebAddress(address), c.accepted);
         EXPECT_EQ(DesktopLauncher::openWebPage(address), c.accepted);
         if (c.accepted)
@@ -87,7 +68,7 @@ TEST(DesktopLauncher, OpensOnlyHttpsAddressesWithXdgOpenAsItsOneArgument)
     }
 
     // Files only by absolute path.
-    RecordingStarter starter;
+    RecordingLauncher starter;
     EXPECT_TRUE(DesktopLauncher::openFile(juce::File("/opt/help/Choralis_en.html")));
     ASSERT_EQ(starter.started.size(), 1u);
     EXPECT_EQ(starter.started[0], juce::StringArray("xdg-open", "/opt/help/Choralis_en.html"));
@@ -99,13 +80,10 @@ TEST(DesktopLauncher, HandsAHostilePathToTheProgramAsOneUninterpretedArgument)
     const juce::File folder = makeTemporaryFolder("choralis-launcher-test");
     const juce::File record = folder.getChildFile("arguments");
     const juce::File script = folder.getChildFile("xdg-open");
-    script.replaceWithText("#!/bin/sh\nPATH=/usr/bin:/bin\n"
-                           "printf '%s\\n%s' \"$#\" \"$1\" > \"" +
-                               record.getFullPathName() +
-                               ".part\"\n"
-                               "mv \"" +
-                               record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
-                           false, false, "\n");
+    const juce::String part = record.getFullPathName() + ".part";
+    const juce::String scriptText = "#!/bin/sh\nPATH=/usr/bin:/bin\nprintf '%s\\n%s' \"$#\" \"$1\" > \"" +
+                                    part + "\"\nmv \"" + part + "\" \"" + record.getFullPathName() + "\"\n";
+    script.replaceWithText(scriptText, false, false, "\n");
     ASSERT_TRUE(script.setExecutePermission(true));
     const ScopedEnvironment path("PATH", folder.getFullPathName().toRawUTF8());
 
