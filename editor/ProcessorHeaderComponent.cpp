@@ -10,6 +10,7 @@
 #include <ChoralisResources.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace
 {
@@ -123,14 +124,12 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
     currentPresetButton->setButtonText(TRANS("Reset"));
     currentPresetButton->setConnectedEdges(left | right);
 
-    for (juce::Button* button :
-         {static_cast<juce::Button*>(logoButton.get()), static_cast<juce::Button*>(undoButton.get()),
-          static_cast<juce::Button*>(redoButton.get()), static_cast<juce::Button*>(aSettingsButton.get()),
-          static_cast<juce::Button*>(bSettingsButton.get()), static_cast<juce::Button*>(copyButton.get()),
-          static_cast<juce::Button*>(menuButton.get()), static_cast<juce::Button*>(nextPresetButton.get()),
-          static_cast<juce::Button*>(previousPresetButton.get()),
-          static_cast<juce::Button*>(searchPresetButton.get()),
-          static_cast<juce::Button*>(currentPresetButton.get())})
+    const std::initializer_list<juce::Button*> buttons{
+        logoButton.get(),         undoButton.get(),         redoButton.get(),
+        aSettingsButton.get(),    bSettingsButton.get(),    copyButton.get(),
+        menuButton.get(),         nextPresetButton.get(),   previousPresetButton.get(),
+        searchPresetButton.get(), currentPresetButton.get()};
+    for (juce::Button* button : buttons)
     {
         addAndMakeVisible(*button);
         button->addListener(this);
