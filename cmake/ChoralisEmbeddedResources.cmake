@@ -1,7 +1,8 @@
 # choralis_embedded_resources(<target>): a static library with the editor's embedded resources in the
 # namespace ChoralisResources (header "ChoralisResources.h"): the icon font and the two text faces,
 # taken at build time from Debian's font packages, and our own drawings from resources/images (the
-# steel texture and wave, the maker's logo, the undo arrow and the menu symbol).
+# steel texture and wave, the maker's logo, the undo arrow, the menu symbol and the about box's
+# logo waves).
 
 set(CHORALIS_ICON_FONT "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"
     CACHE FILEPATH "FontAwesome 4.7 icon font (Debian package fonts-font-awesome)")
@@ -34,7 +35,8 @@ function(choralis_embedded_resources target)
         "${PROJECT_SOURCE_DIR}/resources/images/wave.svg"
         "${PROJECT_SOURCE_DIR}/resources/images/velk-logo.svg"
         "${PROJECT_SOURCE_DIR}/resources/images/undo-arrow.svg"
-        "${PROJECT_SOURCE_DIR}/resources/images/menu.svg")
+        "${PROJECT_SOURCE_DIR}/resources/images/menu.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/about-logo.svg")
 
     juce_add_binary_data(${target} NAMESPACE ChoralisResources HEADER_NAME ChoralisResources.h
         SOURCES ${files})
