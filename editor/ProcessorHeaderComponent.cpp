@@ -1,11 +1,14 @@
 #include "editor/ProcessorHeaderComponent.h"
 
+#include "editor/AboutDialog.h"
 #include "editor/BaseTheme.h"
 #include "editor/EmbeddedFonts.h"
 #include "editor/ProcessorUI.h"
 #include "editor/properties/PropertyRepresentationList.h"
 #include "plugin/host/ProcessorWrapper.h"
+#include "plugin/language/InterfaceLanguage.h"
 #include "plugin/settings/DesktopLauncher.h"
+#include "plugin/settings/PlatformFolders.h"
 
 #include <ChoralisResources.h>
 
@@ -151,6 +154,10 @@ ProcessorHeaderComponent::~ProcessorHeaderComponent()
         settingsManager->removeListener(this);
     cancelPendingUpdate();
     presetSearchResults.reset();
+    // Their modal callbacks, still to come, find the header gone.
+    aboutWindow.reset();
+    helpAlert.reset();
+    productMenuItems.clear();
 }
 
 void ProcessorHeaderComponent::setEditor(velk::audio::ProcessorUI& editorToUse)
@@ -435,6 +442,16 @@ void ProcessorHeaderComponent::buildMainMenu()
     if (editor == nullptr)
         return;
 
+    if (productMenuItems.size() > 0)
+    {
+        for (juce::HashMap<int, ProductMenuItem>::Iterator item(productMenuItems); item.next();)
+            mainMenu.addItem(item.getKey(), item.getValue().text, item.getValue().enabled,
+                             item.getValue().ticked);
+        mainMenu.addSeparator();
+    }
+    if (helpAvailable)
+        mainMenu.addItem(helpItem, TRANS("Help..."));
+
     // The rows are asked for only to know whether there are any.
     velk::PropertyRepresentationList rows;
     editor->addPreferenceProperties(rows);
@@ -442,15 +459,24 @@ void ProcessorHeaderComponent::buildMainMenu()
         settingsManager->addPreferenceProperties(rows);
     if (!rows.empty())
         mainMenu.addItem(preferencesItem, TRANS("Show Preferences..."));
+
+    mainMenu.addSeparator();
+    mainMenu.addItem(aboutItem, TRANS("About") + " " + title + "...");
 }
 
 void ProcessorHeaderComponent::mainMenuItemChosen(int itemId)
 {
-    if (itemId == preferencesItem && editor != nullptr)
+    if (itemId == aboutItem)
+        showAboutBox();
+    else if (itemId == helpItem)
+        showHelp();
+    else if (itemId == preferencesItem && editor != nullptr)
         editor->showPreferences();
     else
         handleMenuItem(itemId);
 }
+
+void ProcessorHeaderComponent::reservedHook() {}
 
 void ProcessorHeaderComponent::handleMenuItem(int itemId)
 {
@@ -466,4 +492,115 @@ void ProcessorHeaderComponent::addListener(Listener* listener)
 void ProcessorHeaderComponent::removeListener(Listener* listener)
 {
     headerListeners.removeAllInstancesOf(listener);
+}
+
+void ProcessorHeaderComponent::showAboutBox()
+{
+    bool handled = false;
+    for (int index = headerListeners.size(); --index >= 0;)
+    {
+        index = std::min(index, headerListeners.size() - 1);
+        if (index >= 0)
+            headerListeners[index]->aboutBoxRequested(handled);
+    }
+    if (handled)
+        return;
+
+    auto dialog = std::make_unique<AboutDialog>();
+    dialog->setProductName(title);
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = TRANS("About") + " " + title;
+    options.dialogBackgroundColour = juce::Colours::white;
+    options.content.setOwned(dialog.release());
+    options.componentToCentreAround = getParentComponent();
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = false;
+    options.useBottomRightCornerResizer = false;
+
+    // Owned here rather than deleting itself, so that it closes with the editor; once dismissed its
+    // modal callback lets it go, unless a newer box took its place.
+    aboutWindow.reset(options.create());
+    // The window fitted itself to the dialog around the framework's own title bar before it took the
+    // native one, which left the dialog stretched by that bar's size.
+    aboutWindow->setContentComponentSize(AboutDialog::dialogWidth, AboutDialog::dialogHeight);
+    aboutWindow->centreAroundComponent(getParentComponent(), aboutWindow->getWidth(),
+                                       aboutWindow->getHeight());
+    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
+    juce::Component::SafePointer<juce::Component> window(aboutWindow.get());
+    aboutWindow->enterModalState(true,
+                                 juce::ModalCallbackFunction::create(
+                                     [header, window](int)
+                                     {
+                                         if (header != nullptr && window != nullptr &&
+                                             header->aboutWindow.get() == window.getComponent())
+                                             header->aboutWindow.reset();
+                                     }),
+                                 false);
+    aboutWindow->setAlwaysOnTop(true);
+}
+
+void ProcessorHeaderComponent::showHelp()
+{
+    if (processor == nullptr)
+        return;
+
+    juce::String path = findHelpFile(juce::String(velk::editing::getLanguageCode()));
+    if (path.isEmpty() || !juce::File(path).existsAsFile())
+        path = findHelpFile("en");
+
+    // The desktop's viewer would say nothing about a file that is missing or a start that failed.
+    if (path.isEmpty() || !juce::File(path).existsAsFile())
+        showHelpAlert(TRANS("The help of #PLUGINNAME# is not installed.").replace("#PLUGINNAME#", title));
+    else if (!velk::DesktopLauncher::openFile(juce::File(path)))
+        showHelpAlert(TRANS("The help could not be opened: no program to open it (xdg-open) was found."));
+}
+
+void ProcessorHeaderComponent::showHelpAlert(const juce::String& message)
+{
+    helpAlert = std::make_unique<juce::AlertWindow>(
+        TRANS("Help"), message, juce::MessageBoxIconType::WarningIcon, getParentComponent());
+    helpAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
+                         juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
+    juce::Component::SafePointer<juce::Component> alert(helpAlert.get());
+    helpAlert->enterModalState(true,
+                               juce::ModalCallbackFunction::create(
+                                   [header, alert](int)
+                                   {
+                                       if (header != nullptr && alert != nullptr &&
+                                           header->helpAlert.get() == alert.getComponent())
+                                           header->helpAlert.reset();
+                                   }),
+                               false);
+}
+
+juce::String ProcessorHeaderComponent::findHelpFile(const juce::String& languageCode) const
+{
+    if (processor == nullptr)
+        return {};
+
+    const juce::String processorName = juce::String::fromUTF8(processor->getName().c_str());
+    if (const juce::File file = getHelpFilePath(processorName, languageCode); file.existsAsFile())
+        return file.getFullPathName();
+
+    // The plug-in name the host adapter stored.
+    const juce::String pluginName =
+        processor->holdsString(velk::ProcessorWrapper::pluginNameKey)
+            ? juce::String::fromUTF8(processor->getString(velk::ProcessorWrapper::pluginNameKey).c_str())
+            : processorName;
+    if (const juce::File file = getHelpFilePath(pluginName, languageCode); file.existsAsFile())
+        return file.getFullPathName();
+
+    return getHelpFilePath("Sonavera", languageCode).getFullPathName();
+}
+
+juce::File ProcessorHeaderComponent::getHelpFilePath(const juce::String& name,
+                                                     const juce::String& languageCode)
+{
+    const juce::File installedData = velk::PlatformFolders::getInstalledDataFolder();
+    if (installedData == juce::File())
+        return {};
+    return installedData.getChildFile("Help").getChildFile(name.removeCharacters(" :") + "_" + languageCode +
+                                                           ".html");
 }

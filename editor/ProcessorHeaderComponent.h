@@ -27,7 +27,9 @@ class ProcessorUI;
 
     The preset search swaps the current-preset button for a text field and hangs a list of the
     matching presets (a child of the header's parent) below it. The current-preset button opens the
-    editor's preset menu, the menu button the main menu.
+    editor's preset menu, the menu button the main menu: the product's own items, help, the
+    preferences page and the about box. The header owns the about box and the alerts it shows, so
+    that they close with the editor.
 
     Threads: message thread, except presetChanged, which any thread may call (a host's program
     change or state restore): the name reaches the button on the message thread.
@@ -58,15 +60,25 @@ public:
     /** The height editors give the header. */
     static constexpr int componentHeight = 48;
 
-    /** Main menu item: the preferences page. */
+    /** Main menu items. */
+    static constexpr int aboutItem = 8193;
+    static constexpr int helpItem = 8194;
     static constexpr int preferencesItem = 8196;
+
+    /** A product's own main menu item. */
+    struct ProductMenuItem
+    {
+        juce::String text;
+        bool enabled = true;
+        bool ticked = false;
+    };
 
     /** The controls, 800 × 200 until the parent places the header; clicks on empty areas pass
         through to what lies below. */
     ProcessorHeaderComponent();
 
     /** Stops listening to the preset manager (waiting for a notification running on another
-        thread) and closes the search. */
+        thread), closes the search and any about box or alert still open. */
     ~ProcessorHeaderComponent() override;
 
     /** Binds the header to its editor and the editor's processor, which must be a preset manager
@@ -82,16 +94,39 @@ public:
         begins. The search field and list follow the current-preset button. */
     void layoutPresetControls();
 
+    /** Empty; nothing calls it. */
+    virtual void reservedHook();
+
     /** Receives every main menu choice the header does not handle itself (0 when dismissed) and
         passes it to the header's listeners, the last registered first. */
     virtual void handleMenuItem(int itemId);
 
-    /** Fills the main menu: the preferences item when the editor or the preset manager has
-        preference rows. */
+    /** Fills the main menu: the product's own items and a separator when there are any; help while
+        it is available; the preferences item when the editor or the preset manager has preference
+        rows; a separator and the about item ("About <title>..."). */
     void buildMainMenu();
 
     /** Carries out a main menu choice. */
     void mainMenuItemChosen(int itemId);
+
+    /** Opens the about box over the editor, unless a header listener takes the request over. The
+        box is modal and always on top; OK, Escape and its close button close it, and so does the
+        header's end. A second request replaces a box still open. */
+    void showAboutBox();
+
+    /** Opens the help of the interface language (the English help when there is none) in the
+        desktop's program for HTML files. When no help file is installed or no program can be
+        started, an alert says so. */
+    void showHelp();
+
+    /** The help file to open for a language code: the first that exists of the file of the
+        processor's name and the file of the plug-in name the host adapter stored; otherwise the
+        path for the name "Sonavera", untested. Empty without installed data. */
+    juce::String findHelpFile(const juce::String& languageCode) const;
+
+    /** The help file of a name and a language code: Help/<name without blanks and ':'>_<code>.html
+        in the installed data (PlatformFolders); a default juce::File without installed data. */
+    static juce::File getHelpFilePath(const juce::String& name, const juce::String& languageCode);
 
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
@@ -104,6 +139,10 @@ public:
     const std::vector<velk::PresetSearchResult>& getSearchResults() const { return searchResults; }
     juce::TextEditor& getSearchField() { return *presetSearchField; }
     juce::ListBox* getSearchResultsList() const { return presetSearchResults.get(); }
+    /** The about box's window while it is open. */
+    juce::DialogWindow* getAboutWindow() const { return aboutWindow.get(); }
+    /** The alert about the help while it is open. */
+    juce::AlertWindow* getHelpAlert() const { return helpAlert.get(); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -115,8 +154,15 @@ public:
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
 
+protected:
+    /** Shown in the main menu while true; always true here. */
+    bool helpAvailable = true;
+    /** The product's own main menu items by identifier; this system adds none. */
+    juce::HashMap<int, ProductMenuItem> productMenuItems{101};
+
 private:
     void handleAsyncUpdate() override;
+    void showHelpAlert(const juce::String& message);
     void openSearch();
     void closeSearch();
     void showMainMenu();
@@ -146,6 +192,8 @@ private:
     std::vector<velk::PresetSearchResult> searchResults;
 
     juce::PopupMenu mainMenu;
+    std::unique_ptr<juce::DialogWindow> aboutWindow;
+    std::unique_ptr<juce::AlertWindow> helpAlert;
 
     /** The latest preset name told, waiting for the message thread. */
     std::mutex pendingNameMutex;

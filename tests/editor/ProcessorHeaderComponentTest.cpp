@@ -3,6 +3,8 @@
 #include "editor/EmbeddedFonts.h"
 #include "editor/IconButton.h"
 #include "plugin/host/ProcessorWrapper.h"
+#include "plugin/settings/ApplicationSettings.h"
+#include "plugin/settings/PlatformFolders.h"
 
 #include "support/ComponentSnapshot.h"
 #include "support/HeaderTestUI.h"
@@ -15,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -45,10 +49,20 @@ struct MenuRecorder : ProcessorHeaderComponent::Listener
     {
     }
     void menuItemSelected(int itemId) override { events.push_back(name + " " + juce::String(itemId)); }
+    void aboutBoxRequested(bool& handled) override
+    {
+        events.push_back(name + " about");
+        handled |= name == "first";
+    }
 
     std::vector<juce::String>& events;
     juce::String name;
 };
+
+juce::File germanFile()
+{
+    return juce::File(CHORALIS_SOURCE_DIR).getChildFile("resources/localization/Choralis_de.loc");
+}
 
 /** Three user presets a, b and c of the test product, each with its own level. */
 void writeUserPresets(const TemporaryPresetFolders& folders)
@@ -377,17 +391,118 @@ TEST_F(ProcessorHeaderTest, SearchFiltersThePresetsAndLoadsOneAsAnUndoableStep)
     EXPECT_EQ(product.values(), before);
 }
 
-TEST_F(ProcessorHeaderTest, TheMainMenuOffersThePreferencesAndPassesOtherChoicesOn)
+/** A header with product menu items of its own. */
+class ProductHeader : public ProcessorHeaderComponent
+{
+public:
+    void addProductItem(int id, const juce::String& text, bool enabled, bool ticked)
+    {
+        productMenuItems.set(id, {text, enabled, ticked});
+    }
+};
+
+/** An editor without preference rows of its own, with a header that may carry product items. */
+class PlainEditor : public RecordingProcessorUI
+{
+public:
+    explicit PlainEditor(velk::audio::BaseAudioProcessor& processorToEdit)
+        : RecordingProcessorUI(processorToEdit)
+    {
+        addAndMakeVisible(header);
+        header.setEditor(*this);
+    }
+    void addPreferenceProperties(velk::PropertyRepresentationList&) override {}
+
+    ProductHeader header;
+};
+
+/** The main menu as "id text" rows ("-" for a separator, "(off)" and "(ticked)" marks). */
+std::vector<juce::String> menuRows(const juce::PopupMenu& menu)
+{
+    std::vector<juce::String> rows;
+    for (juce::PopupMenu::MenuItemIterator iterator(menu); iterator.next();)
+    {
+        const auto& item = iterator.getItem();
+        if (item.isSeparator)
+        {
+            rows.emplace_back("-");
+            continue;
+        }
+        rows.push_back(juce::String(item.itemID) + " " + item.text + (item.isEnabled ? "" : " (off)") +
+                       (item.isTicked ? " (ticked)" : ""));
+    }
+    return rows;
+}
+
+/** Makes a language the interface language for one scope. */
+class ScopedInterfaceLanguage
+{
+public:
+    explicit ScopedInterfaceLanguage(velk::editing::UILanguage language)
+    {
+        velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey, language);
+    }
+    ~ScopedInterfaceLanguage()
+    {
+        velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey,
+                                                      velk::editing::UILanguage::English);
+    }
+    ScopedInterfaceLanguage(const ScopedInterfaceLanguage&) = delete;
+    ScopedInterfaceLanguage& operator=(const ScopedInterfaceLanguage&) = delete;
+};
+
+/** Writes help files with these names into the Help folder of the installed data. */
+void installHelp(const juce::File& installedData, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        TemporaryPresetFolders::write(installedData.getChildFile("Help").getChildFile(name), "<html></html>");
+}
+
+TEST_F(ProcessorHeaderTest, TheMainMenuOffersHelpPreferencesAndTheAboutBox)
+{
+    PresetTestProduct product;
+    {
+        HeaderTestUI editor(product);
+        editor.header.buildMainMenu();
+        EXPECT_EQ(menuRows(editor.header.getMainMenu()),
+                  (std::vector<juce::String>{"8194 Help...", "8196 Show Preferences...", "-",
+                                             "8193 About Test:Product..."}));
+    }
+    {
+        juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(
+            germanFile().loadFileAsString() + "\n\"Test:Product\" = \"Testprodukt\"\n", false));
+        HeaderTestUI editor(product);
+        editor.header.buildMainMenu();
+        juce::LocalisedStrings::setCurrentMappings(nullptr);
+        EXPECT_EQ(menuRows(editor.header.getMainMenu()),
+                  (std::vector<juce::String>{"8194 Hilfe...", "8196 Einstellungen anzeigen...", "-",
+                                             juce::String::fromUTF8("8193 \xc3\x9c"
+                                                                    "ber Testprodukt...")}));
+    }
+    {
+        // Product items come first; without preference rows there is no preferences item.
+        PresetTestProcessor plainProcessor;
+        PlainEditor editor(plainProcessor);
+        editor.header.addProductItem(7, "Oversampling", true, true);
+        editor.header.buildMainMenu();
+        const auto rows = menuRows(editor.header.getMainMenu());
+        EXPECT_EQ(rows, (std::vector<juce::String>{"7 Oversampling (ticked)", "-", "8194 Help...", "-",
+                                                   "8193 About Test:Product..."}));
+        editor.header.addProductItem(8, "Expert mode", false, false);
+        editor.header.buildMainMenu();
+        const auto more = menuRows(editor.header.getMainMenu());
+        ASSERT_EQ(more.size(), 6u);
+        EXPECT_EQ(std::set<juce::String>(more.begin(), more.begin() + 2),
+                  (std::set<juce::String>{"7 Oversampling (ticked)", "8 Expert mode (off)"}));
+        EXPECT_EQ(more[2], "-");
+    }
+}
+
+TEST_F(ProcessorHeaderTest, MenuChoicesReachTheirActionsAndTheRestTheListeners)
 {
     PresetTestProduct product;
     HeaderTestUI editor(product);
     auto& header = editor.header;
-
-    header.buildMainMenu();
-    std::vector<std::pair<int, juce::String>> items;
-    for (juce::PopupMenu::MenuItemIterator item(header.getMainMenu()); item.next();)
-        items.emplace_back(item.getItem().itemID, item.getItem().text);
-    EXPECT_EQ(items, (std::vector<std::pair<int, juce::String>>{{8196, "Show Preferences..."}}));
 
     header.mainMenuItemChosen(ProcessorHeaderComponent::preferencesItem);
     ASSERT_NE(editor.getPreferencesPage(), nullptr);
@@ -404,7 +519,127 @@ TEST_F(ProcessorHeaderTest, TheMainMenuOffersThePreferencesAndPassesOtherChoices
     header.mainMenuItemChosen(0);
     EXPECT_EQ(events,
               (std::vector<juce::String>{"second 0", "first 0", "second 9000", "first 9000", "first 0"}));
+
+    // Every listener hears of the about box, the last registered first, whatever the others answer;
+    // one that takes it over leaves the header nothing to open.
+    events.clear();
+    header.addListener(&second);
+    header.mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+    EXPECT_EQ(events, (std::vector<juce::String>{"second about", "first about"}));
+    EXPECT_EQ(header.getAboutWindow(), nullptr);
     header.removeListener(&first);
+    header.removeListener(&second);
+}
+
+TEST_F(ProcessorHeaderTest, FindsTheHelpFileOfTheLanguageAndFallsBackToEnglish)
+{
+    const juce::File installed = folders.root.getChildFile("installed");
+    EXPECT_EQ(ProcessorHeaderComponent::getHelpFilePath("A:B", "en"),
+              installed.getChildFile("Help/AB_en.html"));
+    EXPECT_EQ(ProcessorHeaderComponent::getHelpFilePath("Velk Digital Choralis", "zh-hant"),
+              installed.getChildFile("Help/VelkDigitalChoralis_zh-hant.html"));
+
+    using velk::editing::UILanguage;
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> installedFiles;
+        UILanguage language;
+        const char* pluginName; // stored by the host adapter; null: none
+        const char* opened;     // below installed/Help; null: nothing
+    };
+    const Case cases[] = {
+        {"the language's own",
+         {"TestProduct_en.html", "TestProduct_de.html"},
+         UILanguage::German,
+         nullptr,
+         "TestProduct_de.html"},
+        {"English in its place", {"TestProduct_en.html"}, UILanguage::German, nullptr, "TestProduct_en.html"},
+        {"English",
+         {"TestProduct_en.html", "TestProduct_de.html"},
+         UILanguage::English,
+         nullptr,
+         "TestProduct_en.html"},
+        {"Japanese in its place",
+         {"TestProduct_en.html"},
+         UILanguage::Japanese,
+         nullptr,
+         "TestProduct_en.html"},
+        {"the plug-in name's",
+         {"VelkDigitalTestProduct_de.html"},
+         UILanguage::German,
+         "Velk Digital Test:Product",
+         "VelkDigitalTestProduct_de.html"},
+        {"the product's before the plug-in's",
+         {"TestProduct_de.html", "VelkDigitalTestProduct_de.html"},
+         UILanguage::German,
+         "Velk Digital Test:Product",
+         "TestProduct_de.html"},
+        {"the maker's editor's in the language before English",
+         {"VelkDigitalTestProduct_en.html", "Sonavera_de.html"},
+         UILanguage::German,
+         "Velk Digital Test:Product",
+         "Sonavera_de.html"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const TemporaryPresetFolders caseFolders;
+        const juce::File caseInstalled = caseFolders.root.getChildFile("installed");
+        installHelp(caseInstalled, c.installedFiles);
+        PresetTestProduct product;
+        if (c.pluginName != nullptr)
+            product.setString(velk::ProcessorWrapper::pluginNameKey, c.pluginName);
+        HeaderTestUI editor(product);
+        const ScopedInterfaceLanguage language(c.language);
+        RecordingLauncher launcher;
+        editor.header.showHelp();
+        EXPECT_EQ(launcher.started,
+                  (std::vector<juce::StringArray>{juce::StringArray(
+                      juce::String("xdg-open"),
+                      caseInstalled.getChildFile("Help").getChildFile(c.opened).getFullPathName())}));
+    }
+
+    // Without any help the last candidate is the maker's editor's, untested; without installed data
+    // there is none.
+    velk::PlatformFolders::setRootsForTesting(folders.root.getChildFile("user"), installed);
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    EXPECT_EQ(editor.header.findHelpFile("de"),
+              installed.getChildFile("Help/Sonavera_de.html").getFullPathName());
+    velk::PlatformFolders::setRootsForTesting(folders.root.getChildFile("user"), juce::File());
+    EXPECT_EQ(ProcessorHeaderComponent::getHelpFilePath("Choralis", "en"), juce::File());
+    EXPECT_EQ(editor.header.findHelpFile("en"), "");
+}
+
+TEST_F(ProcessorHeaderTest, HandsTheHelpPathToTheLauncherAsOneArgumentWhateverItHolds)
+{
+    const char* const hostileFolders[] = {
+        "My Plug-ins",      "\"quoted\" and 'single'",
+        "$(touch pwned)",   "`touch pwned`; rm -rf x & echo | cat > y",
+        "-- --help",        "a\\b $HOME ${PATH} * ? [x] ~ # !",
+        "line\nbreak\ttab", "caf\xc3\xa9 \xe2\x80\x94 \xe6\xbc\xa2\xe5\xad\x97",
+    };
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    for (const char* folderName : hostileFolders)
+    {
+        const juce::String name = juce::String::fromUTF8(folderName);
+        SCOPED_TRACE(name);
+        const juce::File installed =
+            folders.root.getChildFile(name).getChildFile("Choralis.vst3/Contents/Resources");
+        installHelp(installed, {"TestProduct_en.html"});
+        ASSERT_TRUE(installed.getChildFile("Help/TestProduct_en.html").existsAsFile());
+        velk::PlatformFolders::setRootsForTesting(folders.root.getChildFile("user"), installed);
+
+        RecordingLauncher launcher;
+        editor.header.mainMenuItemChosen(ProcessorHeaderComponent::helpItem);
+        ASSERT_EQ(launcher.started.size(), 1u);
+        EXPECT_EQ(launcher.started[0],
+                  juce::StringArray(juce::String("xdg-open"),
+                                    installed.getChildFile("Help/TestProduct_en.html").getFullPathName()));
+        EXPECT_TRUE(launcher.started[0][1].contains(name));
+    }
 }
 
 TEST_F(ProcessorHeaderTest, Snapshots)

@@ -1,0 +1,225 @@
+// The about box and the help's alerts are real windows: these run under xvfb-run.
+
+#include "editor/AboutDialog.h"
+#include "editor/DarkTheme.h"
+#include "plugin/settings/DesktopLauncher.h"
+
+#include "support/ComponentSnapshot.h"
+#include "support/DesktopWindows.h"
+#include "support/HeaderTestUI.h"
+#include "support/MessageDispatch.h"
+#include "support/PixelProbes.h"
+#include "support/RecordingLauncher.h"
+#include "support/ScopedDefaultLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+int modalCount()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+/** The about box's labels' texts, in the order the dialog added them. */
+juce::StringArray labelTexts(juce::Component& dialog)
+{
+    juce::StringArray texts;
+    for (auto* child : dialog.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            texts.add(label->getText());
+    return texts;
+}
+
+juce::Button* childButton(juce::Component& parent, const juce::String& name)
+{
+    for (auto* child : parent.getChildren())
+        if (child->getName() == name)
+            return dynamic_cast<juce::Button*>(child);
+    return nullptr;
+}
+
+class MainMenuOnDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override { SKIP_WITHOUT_DISPLAY(); }
+    void TearDown() override { dispatchPendingMessages(); }
+
+    /** An editor in a window of its own, as a host shows it. */
+    std::unique_ptr<HeaderTestUI> openEditor()
+    {
+        auto editor = std::make_unique<HeaderTestUI>(product);
+        editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        editor->setTopLeftPosition(100, 80);
+        editor->setVisible(true);
+        return editor;
+    }
+
+    DarkTheme theme;
+    const ScopedDefaultLookAndFeel defaultLook{theme};
+    const TemporaryPresetFolders folders;
+    PresetTestProduct product;
+};
+
+TEST_F(MainMenuOnDesktop, TheAboutBoxShowsItsTextsAndClosesOnOkEscapeOrItsCloseButton)
+{
+    const auto editor = openEditor();
+    product.editAfterAnUndoStepOfDefaults({-12.0f, 2.0f, 0.0f, 0.0f, 3.0f, 55.0f}, "Edited");
+    const auto values = product.values();
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+    const std::pair<const char*, std::function<void(juce::DialogWindow&)>> closers[] = {
+        {"OK",
+         [](juce::DialogWindow& window)
+         {
+             juce::Button* ok = childButton(*window.getContentComponent(), "okButton");
+             ASSERT_NE(ok, nullptr);
+             ok->triggerClick();
+         }},
+        {"Escape",
+         [](juce::DialogWindow& window)
+         {
+             ASSERT_NE(window.getPeer(), nullptr);
+             EXPECT_TRUE(window.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey)));
+         }},
+        {"close button", [](juce::DialogWindow& window) { window.userTriedToCloseWindow(); }},
+    };
+    for (const auto& [name, close] : closers)
+    {
+        SCOPED_TRACE(name);
+        editor->header.mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+        juce::DialogWindow* window = editor->header.getAboutWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->getName(), "About Test:Product");
+        EXPECT_TRUE(window->isShowing());
+        EXPECT_TRUE(window->isCurrentlyModal());
+        EXPECT_TRUE(window->isAlwaysOnTop());
+        EXPECT_TRUE(window->isUsingNativeTitleBar());
+        EXPECT_FALSE(window->isResizable());
+        EXPECT_EQ(window->getBackgroundColour(), juce::Colours::white);
+        EXPECT_LE(
+            window->getScreenBounds().getCentre().getDistanceFrom(editor->getScreenBounds().getCentre()), 2)
+            << "centred over the editor";
+
+        auto* dialog = dynamic_cast<AboutDialog*>(window->getContentComponent());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->getLocalBounds(), juce::Rectangle<int>(0, 0, 400, 240));
+        const juce::StringArray texts = labelTexts(*dialog);
+        ASSERT_EQ(texts.size(), 4);
+        EXPECT_EQ(texts[0], "Version 1.3.1");
+        EXPECT_TRUE(texts[1].contains(AboutDialog::yearOfBuildDate(__DATE__) + " Velk Digital"));
+        EXPECT_EQ(texts[2], "Velk Digital");
+        EXPECT_EQ(texts[3], "Test:Product");
+        const auto image = renderSnapshot(*window, "about-box-window");
+        EXPECT_TRUE(pixelNear(image, 4, 4, juce::Colours::white, 0));
+        EXPECT_GT(countPixelsNear(image, {290, 202, 90, 20}, juce::Colour(0xffffda73), 60), 600);
+
+        close(*window);
+        dispatchPendingMessages();
+        EXPECT_EQ(editor->header.getAboutWindow(), nullptr) << "closed and let go";
+        EXPECT_EQ(modalCount(), 0);
+        EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+        EXPECT_EQ(product.values(), values) << "nothing else changes";
+        EXPECT_EQ(product.getCurrentPresetName(), "Edited");
+    }
+
+    // A second request replaces a box still open.
+    editor->header.showAboutBox();
+    juce::Component::SafePointer<juce::Component> first(editor->header.getAboutWindow());
+    editor->header.showAboutBox();
+    dispatchPendingMessages();
+    EXPECT_EQ(first, nullptr);
+    ASSERT_NE(editor->header.getAboutWindow(), nullptr);
+    EXPECT_EQ(modalCount(), 1);
+    editor->header.getAboutWindow()->userTriedToCloseWindow();
+    dispatchPendingMessages();
+    EXPECT_EQ(editor->header.getAboutWindow(), nullptr);
+}
+
+TEST_F(MainMenuOnDesktop, AnAboutBoxOrHelpAlertStillOpenClosesWithTheEditor)
+{
+    const int windowsBefore = juce::Desktop::getInstance().getNumComponents();
+    const std::pair<const char*, std::function<juce::Component*(HeaderTestUI&)>> openers[] = {
+        {"about box",
+         [](HeaderTestUI& editor)
+         {
+             editor.header.showAboutBox();
+             return editor.header.getAboutWindow();
+         }},
+        {"help alert",
+         [](HeaderTestUI& editor)
+         {
+             editor.header.showHelp(); // no help installed
+             return editor.header.getHelpAlert();
+         }},
+    };
+    for (const auto& [name, open] : openers)
+    {
+        SCOPED_TRACE(name);
+        auto editor = openEditor();
+        juce::Component::SafePointer<juce::Component> window(open(*editor));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(modalCount(), 1);
+
+        editor.reset();
+        EXPECT_EQ(window, nullptr);
+        dispatchPendingMessages(); // the modal callback runs for a header that is gone
+        EXPECT_EQ(modalCount(), 0);
+        EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), windowsBefore);
+    }
+}
+
+TEST_F(MainMenuOnDesktop, HelpThatCannotBeOpenedIsReportedAndNothingElseStarts)
+{
+    const auto editor = openEditor();
+    struct Case
+    {
+        const char* name;
+        bool installed;
+        bool starts;
+        size_t startsTried;
+    };
+    const Case cases[] = {
+        {"no help installed", false, true, 0},
+        {"no program to open it", true, false, 1},
+        {"opened", true, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.installed)
+            TemporaryPresetFolders::write(folders.root.getChildFile("installed/Help/TestProduct_en.html"),
+                                          "<html/>");
+        std::vector<juce::StringArray> started;
+        velk::DesktopLauncher::setStarterForTesting(
+            [&started, c](const juce::StringArray& arguments)
+            {
+                started.push_back(arguments);
+                return c.starts;
+            });
+        editor->header.mainMenuItemChosen(ProcessorHeaderComponent::helpItem);
+        velk::DesktopLauncher::setStarterForTesting({});
+        EXPECT_EQ(started.size(), c.startsTried);
+
+        juce::AlertWindow* alert = editor->header.getHelpAlert();
+        if (c.startsTried == 1 && c.starts)
+        {
+            EXPECT_EQ(alert, nullptr);
+            continue;
+        }
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), "Help");
+        EXPECT_TRUE(alert->isCurrentlyModal());
+        renderSnapshot(*alert, juce::String("help-alert-") + (c.installed ? "no-program" : "not-installed"));
+        alert->exitModalState(1); // its OK button
+        dispatchPendingMessages();
+        EXPECT_EQ(editor->header.getHelpAlert(), nullptr);
+    }
+}
+
+} // namespace
