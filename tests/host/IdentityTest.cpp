@@ -1,5 +1,5 @@
 // What a host learns about the plug-in before it creates an instance: the factory's classes, their
-// identifiers and the product's names.
+// identifiers and the product's names; and the help its bundle carries.
 
 #include "host/HostTest.h"
 
@@ -218,6 +218,16 @@ TEST_F(Identity, HostListsTheProductUnderItsNames)
     EXPECT_EQ(instance.getTailLengthSeconds(), 0.0);
     EXPECT_EQ(instance.getMainBusNumInputChannels(), 2);
     EXPECT_EQ(instance.getMainBusNumOutputChannels(), 2);
+}
+
+TEST_F(Identity, TheBundleCarriesTheHelpOfBothInterfaceLanguages)
+{
+    for (const char* name : {"Choralis_en.html", "Choralis_de.html"})
+    {
+        const juce::File help = pluginBundle().getChildFile("Contents/Resources/Help").getChildFile(name);
+        EXPECT_TRUE(help.existsAsFile()) << name;
+        EXPECT_GT(help.getSize(), 10000) << name;
+    }
 }
 
 } // namespace
