@@ -3,6 +3,7 @@
 #include "editor/AboutDialog.h"
 #include "editor/BaseTheme.h"
 #include "editor/EmbeddedFonts.h"
+#include "editor/OwnedModalWindow.h"
 #include "editor/ProcessorUI.h"
 #include "editor/properties/PropertyRepresentationList.h"
 #include "plugin/host/ProcessorWrapper.h"
@@ -518,25 +519,14 @@ void ProcessorHeaderComponent::showAboutBox()
     options.resizable = false;
     options.useBottomRightCornerResizer = false;
 
-    // Owned here rather than deleting itself, so that it closes with the editor; once dismissed its
-    // modal callback lets it go, unless a newer box took its place.
     aboutWindow.reset(options.create());
     // The window fitted itself to the dialog around the framework's own title bar before it took the
     // native one, which left the dialog stretched by that bar's size.
     aboutWindow->setContentComponentSize(AboutDialog::dialogWidth, AboutDialog::dialogHeight);
     aboutWindow->centreAroundComponent(getParentComponent(), aboutWindow->getWidth(),
                                        aboutWindow->getHeight());
-    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
-    juce::Component::SafePointer<juce::Component> window(aboutWindow.get());
-    aboutWindow->enterModalState(true,
-                                 juce::ModalCallbackFunction::create(
-                                     [header, window](int)
-                                     {
-                                         if (header != nullptr && window != nullptr &&
-                                             header->aboutWindow.get() == window.getComponent())
-                                             header->aboutWindow.reset();
-                                     }),
-                                 false);
+    // The header owns it rather than the window itself, so that it closes with the editor.
+    enterOwnedModalState(*this, &ProcessorHeaderComponent::aboutWindow);
     aboutWindow->setAlwaysOnTop(true);
 }
 
@@ -562,17 +552,7 @@ void ProcessorHeaderComponent::showHelpAlert(const juce::String& message)
         TRANS("Help"), message, juce::MessageBoxIconType::WarningIcon, getParentComponent());
     helpAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
                          juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
-    juce::Component::SafePointer<juce::Component> alert(helpAlert.get());
-    helpAlert->enterModalState(true,
-                               juce::ModalCallbackFunction::create(
-                                   [header, alert](int)
-                                   {
-                                       if (header != nullptr && alert != nullptr &&
-                                           header->helpAlert.get() == alert.getComponent())
-                                           header->helpAlert.reset();
-                                   }),
-                               false);
+    enterOwnedModalState(*this, &ProcessorHeaderComponent::helpAlert);
 }
 
 juce::String ProcessorHeaderComponent::findHelpFile(const juce::String& languageCode) const

@@ -1,6 +1,7 @@
 #include "editor/ProcessorUI.h"
 
 #include "editor/BaseTheme.h"
+#include "editor/OwnedModalWindow.h"
 #include "editor/properties/HeaderRepresentation.h"
 #include "editor/properties/MultipleChoiceRepresentation.h"
 #include "engine/core/TranslationFunction.h"
@@ -491,17 +492,7 @@ void ProcessorUI::showLanguageAlert()
                                                         juce::MessageBoxIconType::InfoIcon, this);
     languageAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
                              juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<ProcessorUI> editor(this);
-    juce::Component::SafePointer<juce::Component> alert(languageAlert.get());
-    languageAlert->enterModalState(true,
-                                   juce::ModalCallbackFunction::create(
-                                       [editor, alert](int)
-                                       {
-                                           if (editor != nullptr && alert != nullptr &&
-                                               editor->languageAlert.get() == alert.getComponent())
-                                               editor->languageAlert.reset();
-                                       }),
-                                   false);
+    enterOwnedModalState(*this, &ProcessorUI::languageAlert);
 }
 
 } // namespace velk::audio

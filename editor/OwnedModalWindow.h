@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** Makes the window held in owner.*slot modal without the framework owning it: the owner keeps it,
+    so that it closes when the owner goes (an editor closing with an alert open), and once the window
+    is dismissed its modal callback lets it go, unless the owner is gone or a newer window has taken
+    the slot by then.
+
+    Message thread only. */
+template <typename Owner, typename Window>
+void enterOwnedModalState(Owner& owner, std::unique_ptr<Window> Owner::*slot)
+{
+    Window* const window = (owner.*slot).get();
+    if (window == nullptr)
+        return;
+    juce::Component::SafePointer<Owner> safeOwner(&owner);
+    juce::Component::SafePointer<juce::Component> safeWindow(window);
+    window->enterModalState(true,
+                            juce::ModalCallbackFunction::create(
+                                [safeOwner, safeWindow, slot](int)
+                                {
+                                    if (safeOwner == nullptr || safeWindow == nullptr)
+                                        return;
+                                    std::unique_ptr<Window>& held = (*safeOwner).*slot;
+                                    if (held.get() == safeWindow.getComponent())
+                                        held.reset();
+                                }),
+                            false);
+}
