@@ -1,8 +1,8 @@
 # choralis_embedded_resources(<target>): a static library with the editor's embedded resources in the
 # namespace ChoralisResources (header "ChoralisResources.h"): the icon font and the two text faces,
 # taken at build time from Debian's font packages, and our own drawings from resources/images (the
-# steel texture and wave, the maker's logo, the undo arrow, the menu symbol and the about box's
-# logo waves).
+# steel texture and wave, the maker's logo, the undo arrow, the menu symbol, the about box's logo
+# waves and the drawings of the equaliser's five band switches).
 
 set(CHORALIS_ICON_FONT "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"
     CACHE FILEPATH "FontAwesome 4.7 icon font (Debian package fonts-font-awesome)")
@@ -36,7 +36,12 @@ function(choralis_embedded_resources target)
         "${PROJECT_SOURCE_DIR}/resources/images/velk-logo.svg"
         "${PROJECT_SOURCE_DIR}/resources/images/undo-arrow.svg"
         "${PROJECT_SOURCE_DIR}/resources/images/menu.svg"
-        "${PROJECT_SOURCE_DIR}/resources/images/about-logo.svg")
+        "${PROJECT_SOURCE_DIR}/resources/images/about-logo.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/band-low-cut.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/band-low-shelf.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/band-peak.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/band-high-shelf.svg"
+        "${PROJECT_SOURCE_DIR}/resources/images/band-high-cut.svg")
 
     juce_add_binary_data(${target} NAMESPACE ChoralisResources HEADER_NAME ChoralisResources.h
         SOURCES ${files})

@@ -193,6 +193,9 @@ public:
     /** Records the current settings as the newest undo step and forgets every redo step. */
     void pushUndoSnapshot();
 
+    /** The number of undo steps kept. */
+    std::size_t getUndoDepth() const { return history.getUndoDepth(); }
+
     /** Goes back one step (the current settings become the newest redo step); nothing when there
         is no undo step. */
     void undo();

@@ -30,6 +30,7 @@ public:
 
     bool canUndo() const { return !undoSteps.empty(); }
     bool canRedo() const { return !redoSteps.empty(); }
+    std::size_t getUndoDepth() const { return undoSteps.size(); }
 
     /** Takes the newest undo step off (null when there is none); current becomes the newest redo
         step. Allocates. */

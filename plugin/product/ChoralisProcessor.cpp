@@ -1,6 +1,6 @@
 #include "plugin/product/ChoralisProcessor.h"
 
-#include "plugin/product/ChoralisStandInUI.h"
+#include "displays/ChoralisUI.h"
 
 namespace velk::audio
 {
@@ -24,7 +24,7 @@ bool ChoralisProcessor::hasEditor() const
 
 juce::Component* ChoralisProcessor::createEditor()
 {
-    return new ChoralisStandInUI(*this);
+    return new ChoralisUI(*this);
 }
 
 } // namespace velk::audio

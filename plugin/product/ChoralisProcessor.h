@@ -22,7 +22,7 @@ public:
 
     bool hasEditor() const override;
 
-    /** A new ChoralisStandInUI, owned by the caller. Message thread. */
+    /** A new ChoralisUI, owned by the caller. Message thread. */
     juce::Component* createEditor() override;
 };
 

@@ -20,6 +20,26 @@ juce::File germanFile()
     return sourceFolder.getChildFile("resources/localization/Choralis_de.loc");
 }
 
+/** A literal's text as the program sees it: its escapes of a line end, a quote and a backslash
+    resolved. */
+std::string unescaped(const std::string& literal)
+{
+    std::string text;
+    for (std::size_t i = 0; i < literal.size(); ++i)
+    {
+        if (literal[i] == '\\' && i + 1 < literal.size())
+        {
+            ++i;
+            text += literal[i] == 'n' ? '\n' : literal[i];
+        }
+        else
+        {
+            text += literal[i];
+        }
+    }
+    return text;
+}
+
 /** Texts passed as literals to a translation call anywhere in the program's sources. */
 std::set<std::string> literalTexts()
 {
@@ -31,7 +51,7 @@ std::set<std::string> literalTexts()
         {
             const std::string text = file.loadFileAsString().toStdString();
             for (std::sregex_iterator match(text.begin(), text.end(), call), end; match != end; ++match)
-                texts.insert((*match)[1].str());
+                texts.insert(unescaped((*match)[1].str()));
         }
     return texts;
 }

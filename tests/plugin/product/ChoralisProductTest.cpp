@@ -1,9 +1,10 @@
 #include "support/WrapperTestSupport.h"
 
+#include "displays/ChoralisUI.h"
+#include "displays/LevelMeter.h"
 #include "editor/ProcessorHeaderComponent.h"
 #include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/host/SharedEditorTheme.h"
-#include "plugin/product/ChoralisStandInUI.h"
 #include "plugin/product/ChoralisWrapper.h"
 #include "plugin/settings/ApplicationSettings.h"
 #include "support/ComponentSnapshot.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -128,27 +130,37 @@ TEST(ChoralisProduct, ProcessesAudioThroughTheChorus)
     EXPECT_GT(difference, 1.0); // the wet voices change the signal
 }
 
-TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithTheHeaderAndThePreferences)
+TEST(ChoralisProduct, OpensItsEditorWithTheHeaderAndAMeterThatHearsTheOutput)
 {
     WrapperEnvironment environment;
     environment.installFactoryPresets();
     ChoralisWrapper wrapper(std::make_shared<velk::audio::ChoralisProcessor>());
+    wrapper.setRateAndBufferSizeDetails(48000.0, 480);
+    wrapper.prepareToPlay(48000.0, 480);
     ASSERT_TRUE(wrapper.hasEditor());
     std::unique_ptr<juce::AudioProcessorEditor> editor(wrapper.createEditorIfNeeded());
     auto* window = dynamic_cast<velk::ProcessorEditorWrapper*>(editor.get());
     ASSERT_NE(window, nullptr);
-    EXPECT_NE(dynamic_cast<velk::audio::ChoralisStandInUI*>(&window->getContent()), nullptr);
+    auto* content = dynamic_cast<velk::audio::ChoralisUI*>(&window->getContent());
+    ASSERT_NE(content, nullptr);
     EXPECT_EQ(window->getWidth(), 720);
     EXPECT_EQ(window->getHeight(), 440);
-    const PropertyEditor* preferences = window->getContent().getPreferencesPage();
-    ASSERT_NE(preferences, nullptr);
-    EXPECT_TRUE(preferences->isVisible());
-    EXPECT_EQ(preferences->getRows().size(), 3u);
+    EXPECT_EQ(content->getPreferencesPage(), nullptr);
+    EXPECT_EQ(content->getLevelMeter().getFormat().getNumChannels(), 2);
+    EXPECT_EQ(content->getLevelMeter().getSampleRate(), 48000.0);
+
+    juce::AudioBuffer<float> buffer(2, 480);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < 480; ++i)
+            buffer.setSample(channel, i, 0.5f * std::sin(0.1f * static_cast<float>(i)));
+    juce::MidiBuffer midi;
+    wrapper.processBlock(buffer, midi);
+    EXPECT_EQ(content->getLevelMeter().getQueuedSamples(), 480) << "the chorus hands its output to the meter";
 
     dispatchPendingMessages();
     const juce::Image image = renderSnapshot(*window, "choralis-editor");
     const ProcessorHeaderComponent* header = nullptr;
-    for (auto* child : window->getContent().getChildren())
+    for (auto* child : content->getChildren())
         if (child->getName() == "header")
             header = dynamic_cast<const ProcessorHeaderComponent*>(child);
     ASSERT_NE(header, nullptr);
@@ -158,10 +170,12 @@ TEST(ChoralisProduct, OpensItsEditorAtItsFirstSizeWithTheHeaderAndThePreferences
     EXPECT_GT(countPixels(image, {120, 8, 100, 24}, [](juce::Colour c) { return c.getBrightness() > 0.9f; }),
               100)
         << "the title";
-    EXPECT_GT(countPixels(image, {240, 96, 460, 24}, [](juce::Colour c) { return c.getBrightness() > 0.6f; }),
-              8000)
-        << "the language box";
     wrapper.editorBeingDeleted(editor.get());
+    editor.reset();
+
+    // The closed editor's meter is no longer among the chorus's writers.
+    wrapper.processBlock(buffer, midi);
+    wrapper.releaseResources();
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// The product editor opened and closed again and again while an audio thread processes blocks through
+// the chorus and automates parameters, across changes of the format (mono and stereo, 44.1 and 96 kHz):
+// the sanitizers watch the meter's registration, its feeding and the editor's notifications.
+
+#include "displays/LevelMeter.h"
+#include "engine/dsp/Signal.h"
+
+#include "support/ChoralisEditorFixture.h"
+#include "support/MessageDispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+TEST(ChoralisUIThread, OpensAndClosesAHundredTimesWhileAudioRunsAcrossFormatChanges)
+{
+    TemporaryPresetFolders folders;
+    DarkTheme theme;
+    const ScopedDefaultLookAndFeel look(theme);
+    velk::audio::ChoralisProcessor processor;
+    prepareProcessor(processor, 44100.0, 2);
+
+    std::atomic<int> channels{2};
+    std::atomic<bool> running{true};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            int count = 0;
+            while (running.load())
+            {
+                const int blockChannels = channels.load();
+                velk::audio::Signal block(blockChannels, 256);
+                for (int channel = 0; channel < blockChannels; ++channel)
+                    for (int i = 0; i < 256; ++i)
+                        block.getWritePointer(channel)[i] =
+                            0.5f * std::sin(0.03f * static_cast<float>(i + 256 * count));
+                try
+                {
+                    processor.process(block, false);
+                    ++blocks;
+                }
+                catch (const std::invalid_argument&)
+                {
+                    // A block of the old channel count just after a format change: a host clears it.
+                }
+                // Automation on the audio thread, as hosts send it.
+                if (++count % 8 == 0)
+                {
+                    processor.setParameterValue(7, static_cast<float>(count % 500), nullptr, true);
+                    processor.setParameterValue(28, static_cast<float>(count % 24 - 12), nullptr, true);
+                }
+                std::this_thread::yield();
+            }
+        });
+
+    struct Format
+    {
+        double rate;
+        int channels;
+    };
+    const Format formats[] = {{44100.0, 2}, {96000.0, 1}, {96000.0, 2}, {44100.0, 1}};
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        if (cycle % 25 == 0)
+        {
+            const Format& format = formats[cycle / 25];
+            channels.store(format.channels);
+            prepareProcessor(processor, format.rate, format.channels);
+        }
+        auto editor = std::make_unique<velk::audio::ChoralisUI>(processor);
+        editor->initialise();
+        dispatchPendingMessages();
+        editor->getLevelMeter().timerCallback();
+        if (cycle % 10 == 0)
+            editor->createComponentSnapshot(editor->getLocalBounds());
+        EXPECT_EQ(editor->getLevelMeter().getFormat().getNumChannels(), channels.load());
+        editor.reset();
+        dispatchPendingMessages();
+    }
+    running.store(false);
+    audio.join();
+    EXPECT_GT(blocks.load(), 100);
+}
