@@ -1,9 +1,10 @@
 // The host-level tests run as a host would: JUCE's message thread is the main thread, and the
-// plug-in finds no display. Per-user data goes to a fresh folder and the system language is neutral
-// (English), so the user's own settings, presets and language play no part. Programs the tests start
-// inherit both.
+// plug-in finds no display, except in the suites named "...OnDesktop", which run on a virtual display.
+// Per-user data goes to a fresh folder and the system language is neutral (English), so the user's own
+// settings, presets and language play no part. Programs the tests start inherit both.
 
 #include "host/AssertionWatch.h"
+#include "support/WindowManagerAtoms.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     int result = 0;
     {
         const AssertionWatch watch;
+        const WindowManagerAtoms atoms;
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
