@@ -35,8 +35,7 @@ class ChoralisProcessor;
     removed under the processor's lock; it is prepared for the processor's output format, again
     whenever that changes.
 
-    Message thread only. Construction allocates (children, drawings); refresh allocates only when
-    the equaliser display changes.
+    Message thread only; construction and refresh allocate. refresh repaints only what changed.
     @see ChoralisProcessor::createEditor, ProcessorUI, postEqualizerBandTable */
 class ChoralisUI : public ProcessorUI,
                    public CurveEditor::Listener,

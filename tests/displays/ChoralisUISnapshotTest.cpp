@@ -4,6 +4,7 @@
 
 #include "displays/Axis.h"
 #include "displays/LevelMeter.h"
+#include "editor/ProcessorHeaderComponent.h"
 
 #include "support/ChoralisEditorFixture.h"
 #include "support/ComponentSnapshot.h"
@@ -76,7 +77,22 @@ TEST(ChoralisUISnapshot, AtTheFirstSizeAndEnlarged)
         const auto image = renderSnapshot(editor, name);
         if (w == 720)
             writeSnapshot(editor.createComponentSnapshot(editor.getLocalBounds(), true, 2.0f), name + "@2x");
-        EXPECT_TRUE(image.isValid());
+
+        const juce::Colour amber(0xffeeac18);
+        EXPECT_GT(countPixelsNear(image, {w - 172, 56, 140, 20}, amber, 40), 400)
+            << "the five band switches on";
+        EXPECT_GT(countPixelsNear(image, {264, 56, 28, 20}, amber, 40), 150) << "the equaliser on";
+        EXPECT_EQ(countPixelsNear(image, {8, h - 214, 24, 24}, amber, 60), 0) << "the dry path off";
+        EXPECT_GT(countPixelsNear(image, {82, h - 214, 24, 24}, amber, 60), 10) << "the effect path on";
+        EXPECT_GT(countPixels(image, {200, 64, 24, h - 248},
+                              [](juce::Colour c) { return c.getGreen() > 150 && c.getRed() < 150; }),
+                  300)
+            << "the meter's bars";
+        EXPECT_GT(countPixels(image, {616, h - 118, 88, 68},
+                              [](juce::Colour c)
+                              { return c.getRed() > 150 && c.getGreen() > 100 && c.getBlue() < 90; }),
+                  100)
+            << "the pre-delay's arc";
     }
 }
 
@@ -163,4 +179,23 @@ TEST(ChoralisUISnapshot, SwitchesTheOtherWay)
     click(fixture, "lockLevelsButton");
     const auto image = renderSnapshot(fixture.editor(), "choralis-ui-720x440-switches");
     EXPECT_TRUE(image.isValid());
+}
+
+TEST(ChoralisUISnapshot, PreferencesFromTheMainMenuCoverTheControlsBelowTheHeader)
+{
+    ChoralisEditorFixture fixture(48000.0);
+    setShowcase(fixture.processor);
+    dispatchPendingMessages();
+    fixture.child<ProcessorHeaderComponent>("header").mainMenuItemChosen(
+        ProcessorHeaderComponent::preferencesItem);
+    auto* page = fixture.editor().getPreferencesPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(page->getBounds(), juce::Rectangle<int>(0, 40, 720, 400));
+    const auto image = renderSnapshot(fixture.editor(), "choralis-ui-720x440-preferences");
+    const int pageIndex = fixture.editor().getIndexOfChildComponent(page);
+    EXPECT_GT(pageIndex, fixture.editor().getIndexOfChildComponent(&fixture.editor().getLevelMeter()))
+        << "above every control";
+    EXPECT_LT(image.getPixelAt(660, 356).getBrightness(), 0.4f) << "no knob shows through the page";
+    EXPECT_GT(image.getPixelAt(94, 20).getBrightness(), 0.8f) << "the header stays";
 }
