@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
 #include <thread>
@@ -53,7 +54,9 @@ TEST(ChoralisUIThread, OpensAndClosesAHundredTimesWhileAudioRunsAcrossFormatChan
                     processor.setParameterValue(7, static_cast<float>(count % 500), nullptr, true);
                     processor.setParameterValue(28, static_cast<float>(count % 24 - 12), nullptr, true);
                 }
-                std::this_thread::yield();
+                // A short gap between blocks, as a host's callback leaves: a loop that takes the
+                // chorus's lock again at once would keep the message thread waiting for it.
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
 
@@ -63,21 +66,34 @@ TEST(ChoralisUIThread, OpensAndClosesAHundredTimesWhileAudioRunsAcrossFormatChan
         int channels;
     };
     const Format formats[] = {{44100.0, 2}, {96000.0, 1}, {96000.0, 2}, {44100.0, 1}};
+    int formatIndex = 0;
+    const auto changeFormat = [&]
+    {
+        const Format& format = formats[++formatIndex % 4];
+        channels.store(format.channels);
+        prepareProcessor(processor, format.rate, format.channels);
+    };
     for (int cycle = 0; cycle < 100; ++cycle)
     {
-        if (cycle % 25 == 0)
-        {
-            const Format& format = formats[cycle / 25];
-            channels.store(format.channels);
-            prepareProcessor(processor, format.rate, format.channels);
-        }
+        // The format changes every tenth cycle, alternately while the editor is closed and while it
+        // is open (its meter is then prepared again while the audio thread writes to it).
+        if (cycle % 20 == 0)
+            changeFormat();
         auto editor = std::make_unique<velk::audio::ChoralisUI>(processor);
         editor->initialise();
         dispatchPendingMessages();
+        if (cycle % 20 == 10)
+        {
+            changeFormat();
+            dispatchPendingMessages();
+        }
         editor->getLevelMeter().timerCallback();
         if (cycle % 10 == 0)
             editor->createComponentSnapshot(editor->getLocalBounds());
-        EXPECT_EQ(editor->getLevelMeter().getFormat().getNumChannels(), channels.load());
+        const Format& format = formats[formatIndex % 4];
+        EXPECT_EQ(editor->getLevelMeter().getFormat().getNumChannels(), format.channels);
+        EXPECT_EQ(editor->getLevelMeter().getSampleRate(), format.rate);
+        EXPECT_EQ(editor->getMaxFrequency(), static_cast<float>(format.rate / 2.0));
         editor.reset();
         dispatchPendingMessages();
     }
