@@ -169,26 +169,59 @@ public:
     int paints = 0;
 };
 
-// Construction and the first paint at 720 x 440, as a host's editor request makes them.
+/** Constructs the editor and paints it once at its first size. */
+std::unique_ptr<velk::audio::ChoralisUI> openEditor(velk::audio::ChoralisProcessor& processor)
+{
+    auto editor = std::make_unique<velk::audio::ChoralisUI>(processor);
+    editor->initialise();
+    const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds());
+    benchmark::DoNotOptimize(image.getPixelAt(360, 220));
+    return editor;
+}
+
+// Construction and the first paint at 720 x 440, as a host's editor request makes them; the first
+// opening in the process (which also loads the typefaces and fills the glyph caches) is reported
+// apart as firstOpeningMs.
 void editorOpening(benchmark::State& state)
 {
     EditorEnvironment environment;
+    const auto start = Clock::now();
+    openEditor(*environment.processor).reset();
+    const double first = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     for (auto _ : state)
     {
-        auto editor = std::make_unique<velk::audio::ChoralisUI>(*environment.processor);
-        editor->initialise();
-        const juce::Image image = editor->createComponentSnapshot(editor->getLocalBounds());
-        benchmark::DoNotOptimize(image.getPixelAt(360, 220));
+        auto editor = openEditor(*environment.processor);
         state.PauseTiming();
         editor.reset();
         state.ResumeTiming();
     }
+    state.counters["firstOpeningMs"] = first;
 }
 BENCHMARK(editorOpening)->Unit(benchmark::kMillisecond);
 
+// The framework's scan of the system's font folders, which the first use of any font in a process
+// makes: on a machine with many fonts, most of firstOpeningMs.
+void systemFontScan(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        {
+            const juce::ScopedJuceInitialiser_GUI gui;
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(juce::Font::findAllTypefaceNames().size());
+            state.PauseTiming();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(systemFontScan)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // An open editor at rest in a window, with audio running (args: 1) or not (0), and for comparison the
-// message loop with no editor at all (2): the message thread's time per second, and how often the
-// meter, the equaliser display, the knobs and the header are painted.
+// message loop with no editor at all (2) and with an empty component of the editor's size in a window
+// (3), which is what the framework's window costs by itself (its display-refresh timer runs whenever
+// the window exists): the message thread's time per second, and how often the meter, the equaliser
+// display, the knobs and the header are painted.
 void editorAtRest(benchmark::State& state)
 {
     EditorEnvironment environment;
@@ -197,8 +230,14 @@ void editorAtRest(benchmark::State& state)
         state.SkipWithError("needs a display (xvfb-run)");
         return;
     }
-    auto editor = std::make_unique<velk::audio::ChoralisUI>(*environment.processor);
-    editor->initialise();
+    std::unique_ptr<juce::Component> editor;
+    if (state.range(0) == 3)
+        editor = std::make_unique<juce::Component>();
+    else
+        editor = std::make_unique<velk::audio::ChoralisUI>(*environment.processor);
+    editor->setSize(velk::audio::ChoralisUI::initialWidth, velk::audio::ChoralisUI::initialHeight);
+    if (auto* productEditor = dynamic_cast<velk::audio::ChoralisUI*>(editor.get()))
+        productEditor->initialise();
     struct Region
     {
         const char* name;
@@ -238,13 +277,13 @@ void editorAtRest(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
     state.counters["messageThreadCpuMsPerSecond"] = 1000.0 * cpu / seconds;
-    if (editor != nullptr)
+    if (state.range(0) < 2)
         for (std::size_t i = 0; i < counters.size(); ++i)
             state.counters[regions[i].name] = counters[i]->paints / 5.0;
     audio.reset();
     editor.reset();
 }
-BENCHMARK(editorAtRest)->Arg(1)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(editorAtRest)->Arg(1)->Arg(0)->Arg(2)->Arg(3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The audio thread's longest block while the editor opens and closes 100 times in a window (each
 // opening paints it), beside its longest block over as many blocks with no editor activity.
