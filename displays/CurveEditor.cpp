@@ -40,10 +40,17 @@ juce::Colour lightened(juce::Colour colour)
                         colour.getAlpha());
 }
 
-/** The half-width in whole pixels of the square that hits a handle; 0 for sizes that are no number. */
+/** A handle's size as it is hit and drawn: at most 1e6 pixels, which covers any editor, and 0 for a
+    size that is no number. A path scaled far beyond that takes the renderer seconds to fill. */
+float getHandleSize(const CurvePoint& point)
+{
+    return clampPosition(point.size, 0.0f, 1.0e6f);
+}
+
+/** The half-width in whole pixels of the square that hits a handle. */
 int getHitHalfWidth(const CurvePoint& point)
 {
-    return static_cast<int>(clampPosition(point.size, 0.0f, 1.0e6f));
+    return static_cast<int>(getHandleSize(point));
 }
 
 } // namespace
@@ -541,7 +548,8 @@ void CurveEditor::paintMarkers(juce::Graphics& g)
         const auto& point = i.getValue();
         const float px = toPixelX(point.x);
         const float py = toPixelY(point.y);
-        const auto transform = juce::AffineTransform::scale(point.size).translated(px, py);
+        const float size = getHandleSize(point);
+        const auto transform = juce::AffineTransform::scale(size).translated(px, py);
         const auto marker = point.createMarkerPath();
         if (point.selected)
         {
@@ -554,10 +562,8 @@ void CurveEditor::paintMarkers(juce::Graphics& g)
         if (point.label.isNotEmpty())
         {
             g.setColour(markerTextColour);
-            g.setFont(juce::Font(point.size));
-            g.drawText(point.label,
-                       juce::Rectangle<float>(px - point.size / 2.0f, py - point.size / 2.0f, point.size,
-                                              point.size),
+            g.setFont(juce::Font(size));
+            g.drawText(point.label, juce::Rectangle<float>(px - size / 2.0f, py - size / 2.0f, size, size),
                        juce::Justification::centred, false);
         }
 
@@ -566,7 +572,7 @@ void CurveEditor::paintMarkers(juce::Graphics& g)
         if (dragMode != 0 && id == selectedPoint)
         {
             readoutVisible = true;
-            readoutPosition = {px, point.y > 0.5f ? py + 2.0f * point.size + 8.0f : py - 2.0f * point.size};
+            readoutPosition = {px, point.y > 0.5f ? py + 2.0f * size + 8.0f : py - 2.0f * size};
         }
     }
 }
