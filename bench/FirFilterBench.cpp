@@ -4,11 +4,8 @@
 // Items per second are sample frames per second. "allocations" counts the calls of the system
 // allocator (malloc and friends, which operator new and FFTW use) per block in the timed loop.
 
-#include "engine/dsp/ComplexSignal.h"
 #include "engine/dsp/FirFilter.h"
-#include "engine/dsp/RealFftKernels.h"
 #include "engine/dsp/Signal.h"
-#include "engine/dsp/SignalKernels.h"
 
 #include "support/SystemAllocationCounter.h"
 

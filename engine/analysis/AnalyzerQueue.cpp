@@ -1,6 +1,5 @@
 #include "engine/analysis/AnalyzerQueue.h"
 
-#include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalKernels.h"
 
 #include <algorithm>
@@ -81,9 +80,7 @@ int AnalyzerQueue::write(const Signal& block)
     if (wasIdle && isSilent(block))
         return length;
 
-    Signal copy(channels, length);
-    for (int channel = 0; channel < channels; ++channel)
-        copySamples(block.getReadPointer(channel), copy.getWritePointer(channel), length);
+    const Signal copy = block.takeFirst(length);
     const bool loud = wasIdle || !isSilent(copy);
 
     const std::lock_guard<std::mutex> guard(lock);

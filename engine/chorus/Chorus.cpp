@@ -330,8 +330,7 @@ void Chorus::restartWetPath()
 
 void Chorus::pushInputHistory(const Signal& delayed)
 {
-    if (delayed.getLength() > 0)
-        inputHistory.write(delayed);
+    inputHistory.write(delayed);
 }
 
 const Signal& Chorus::getInputHistory()

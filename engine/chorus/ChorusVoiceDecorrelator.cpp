@@ -118,11 +118,8 @@ Signal Chorus::VoiceDecorrelator::designResponse(const Signal& magnitude)
             }
             const float* rotationRe = splitRotations.getReadPointer(2 * (channel + which));
             const float* rotationIm = splitRotations.getReadPointer(2 * (channel + which) + 1);
-            for (int k = 0; k < bins; ++k)
-            {
-                re[k] = m[k] * rotationRe[k];
-                im[k] = m[k] * rotationIm[k];
-            }
+            throwIfError(kernels::multiply(m, rotationRe, re, bins));
+            throwIfError(kernels::multiply(m, rotationIm, im, bins));
         }
         throwIfError(kernels::inverseRealFftPair(
             fft.getPlan(), spectra.getReadPointer(0), spectra.getReadPointer(1), spectra.getReadPointer(2),

@@ -4,7 +4,6 @@
 #include "engine/dsp/FirKernels.h"
 #include "engine/dsp/PoolAllocator.h"
 #include "engine/dsp/RealFftKernels.h"
-#include "engine/dsp/SampleRows.h"
 #include "engine/dsp/SignalKernels.h"
 
 #include <algorithm>
@@ -64,9 +63,6 @@ public:
         return (transforms * transform + products) / frameLength;
     }
 
-    /** A direct head of taps taps. */
-    double direct(int taps) const { return static_cast<double>(rows) * taps * 4.0; }
-
 private:
     int rows;
     int transforms;
@@ -90,7 +86,6 @@ bool sameSamples(const Signal& a, const Signal& b)
 FirFilter::FirFilter()
 {
     stages.reserve(keptStages + 1);
-    lastUsed.reserve(2);
 }
 
 FirFilter::~FirFilter() = default;
@@ -200,7 +195,6 @@ void FirFilter::restart()
     stages.clear();
     head = nullptr;
     ahead = nullptr;
-    lastUsed.clear();
     lastBlockSize = -1;
     layout = Layout();
     directResponses.clear();
@@ -275,7 +269,6 @@ void FirFilter::setImpulseResponses(const std::vector<Signal>& newResponses)
         stages.clear();
         head = nullptr;
         ahead = nullptr;
-        lastUsed.clear();
         const kernels::RealFftPlan* plan = nullptr;
         throwIfError(kernels::planRealFft(2 * directTaps, plan));
     }
@@ -339,10 +332,17 @@ void FirFilter::setBlockSize(int blockSize)
         return;
     lastBlockSize = blockSize;
 
+    const Stage* const previousHead = head;
+    const Stage* const previousAhead = ahead;
     layout = chooseLayout(blockSize, responseLength, numOutputs, channels);
     head = layout.headSize > 0 ? useStage(false, layout.headSize, 0, layout.headPartitions) : nullptr;
     ahead = layout.aheadSize > 0 ? useStage(true, layout.aheadSize, layout.headTaps, layout.aheadPartitions)
                                  : nullptr;
+
+    // A stage that missed blocks has no frames of them: it starts from the history.
+    for (Stage* stage : {head, ahead})
+        if (stage != nullptr && stage != previousHead && stage != previousAhead)
+            stage->clear();
 }
 
 void FirFilter::growHistory(int blockSize)
@@ -397,14 +397,6 @@ void FirFilter::process(const Signal& input, std::vector<Signal>& outputs)
     setBlockSize(blockSize);
     growHistory(blockSize);
     history.write(input);
-
-    // A stage that missed blocks has no frames of them: it starts from the history.
-    for (Stage* stage : {head, ahead})
-        if (stage != nullptr && std::find(lastUsed.begin(), lastUsed.end(), stage) == lastUsed.end())
-            stage->clear();
-    lastUsed.clear();
-    lastUsed.push_back(head);
-    lastUsed.push_back(ahead);
 
     if (head != nullptr)
         head->writeBlock(history, blockSize, outputs);

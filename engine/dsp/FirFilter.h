@@ -133,7 +133,6 @@ private:
     std::vector<StagePointer> stages; // the stages built, most recently used first
     Stage* head = nullptr;            // null while the head is convolved directly
     Stage* ahead = nullptr;
-    std::vector<const Stage*> lastUsed; // the stages of the previous block
     std::vector<Signal> scratchOutputs;
     Layout layout;
     int channels = 0;

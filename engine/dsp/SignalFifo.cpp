@@ -50,9 +50,7 @@ void SignalFifo::append(SignalFifo& source)
             // Only the front block may be partly consumed: its unread part becomes a block of its own.
             Signal& front = source.blocks.front();
             Signal rest(front.getNumChannels(), front.getLength() - source.readOffset);
-            for (int channel = 0; channel < rest.getNumChannels(); ++channel)
-                copySamples(front.getReadPointer(channel) + source.readOffset, rest.getWritePointer(channel),
-                            rest.getLength());
+            rest.copyFrom(0, front, source.readOffset, front.getLength());
             front = rest;
         }
     }
