@@ -13,8 +13,6 @@
 #include "plugin/product/ChoralisProcessor.h"
 
 #include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace velk::audio
 {
@@ -294,7 +292,6 @@ void ChoralisUI::addBypassSwitch(std::unique_ptr<juce::ToggleButton>& toggle, co
 void ChoralisUI::configureLevelMeter()
 {
     levelMeter->setCompact(true);
-    levelMeter->resized();
     levelMeter->setPeakHoldTime(meterHoldSeconds);
     levelMeter->setColour(LevelMeter::backgroundColourId, meterBackground);
     // Sample peak: chosen before the meter is prepared, so that no true-peak converter is set up.

@@ -525,13 +525,9 @@ void CurveEditor::paintCurves(juce::Graphics& g)
         {
             // The margin is added outwards: a baseline of 0 reaches the bottom edge, 1 the top edge.
             const float base = toPixelY(curve.fillBaseline) - (2.0f * curve.fillBaseline - 1.0f) * marginY;
-            juce::Path area;
-            area.startNewSubPath(0.0f, base);
-            area.lineTo(0.0f, toPixelY(curvePoints.getReference(0).y));
-            for (int p = 1; p < count - 1; ++p)
-                area.lineTo(toPixelX(curvePoints.getReference(p).x), toPixelY(curvePoints.getReference(p).y));
-            area.lineTo(width, toPixelY(curvePoints.getReference(count - 1).y));
+            juce::Path area(line);
             area.lineTo(width, base);
+            area.lineTo(0.0f, base);
             area.closeSubPath();
             g.setColour(curve.fillColour);
             g.fillPath(area);

@@ -4,6 +4,7 @@
 #include "displays/DisplayColours.h"
 #include "editor/properties/MultipleChoiceRepresentation.h"
 #include "editor/properties/TextEditorRepresentation.h"
+#include "engine/core/MathHelpers.h"
 #include "engine/core/TranslationFunction.h"
 
 #include <algorithm>
@@ -31,11 +32,6 @@ constexpr float silentReadout = -192.0f; // scale dB below which the readouts sh
 constexpr int markerSize = 2;
 
 const juce::String minusInfinity = juce::String("-") + juce::String(juce::CharPointer_UTF8("\xe2\x88\x9e"));
-
-float decibelsToLevel(float decibels)
-{
-    return static_cast<float>(std::pow(10.0, static_cast<double>(decibels) / 20.0));
-}
 
 /** The background made opaque and brightened: every component moves a sixth of the way to white. */
 juce::Colour brightenedOpaque(juce::Colour colour)
@@ -206,10 +202,7 @@ float LevelMeter::levelToPosition(float level) const
     const float minimum = scaleMinimum;
     const float threshold = scaleThreshold;
     const float s = lowLevelScale;
-    const float a = x > 0.0f
-                        ? offset + std::max(static_cast<float>(20.0 * std::log10(static_cast<double>(x))),
-                                            minimum - offset)
-                        : minimum;
+    const float a = x > 0.0f ? offset + std::max(velk::gainToDecibels(x), minimum - offset) : minimum;
     const float e = (threshold - minimum) * s;
     const float f = e + offset - threshold;
     if (!(f > 0.0f))
@@ -226,7 +219,7 @@ void LevelMeter::updateScale()
     Axis::TickList labels;
     const auto addLabel = [&](int value)
     {
-        const float position = levelToPosition(decibelsToLevel(static_cast<float>(value) - scaleOffset));
+        const float position = levelToPosition(velk::decibelsToGain(static_cast<float>(value) - scaleOffset));
         if (position >= 0.0f && position <= 1.0f && static_cast<float>(value) >= scaleMinimum)
             labels.push_back({juce::String(value), position});
     };
@@ -240,7 +233,7 @@ void LevelMeter::updateScale()
 void LevelMeter::setCompact(bool shouldBeCompact)
 {
     compact = shouldBeCompact;
-    updateLayout();
+    resized(); // the settings button shows only outside the compact form
 }
 
 int LevelMeter::getOrientation() const
@@ -374,8 +367,8 @@ void LevelMeter::paintBar(juce::Graphics& g, std::size_t channel,
     g.fillRect(bar);
 
     const auto position = [this](float level) { return std::clamp(levelToPosition(level), 0.0f, 1.0f); };
-    const float over = position(decibelsToLevel(overLevel - scaleOffset));
-    const float warning = position(decibelsToLevel(warningLevel - scaleOffset));
+    const float over = position(velk::decibelsToGain(overLevel - scaleOffset));
+    const float warning = position(velk::decibelsToGain(warningLevel - scaleOffset));
     const float peak = position(levels.peak[channel]);
     const float held = position(levels.held[channel]);
     const float rms = position(levels.rms[channel]);
@@ -431,7 +424,7 @@ void LevelMeter::paintBar(juce::Graphics& g, std::size_t channel,
     if (readout.isEmpty())
         return;
     const float heldLevel = levels.held[channel];
-    g.setColour(heldLevel >= decibelsToLevel(-scaleOffset) ? colours.over : juce::Colours::white);
+    g.setColour(heldLevel >= velk::decibelsToGain(-scaleOffset) ? colours.over : juce::Colours::white);
     g.drawText(formatLevel(heldLevel, scaleOffset), readout,
                isVertical ? juce::Justification::centredBottom : juce::Justification::centredRight, false);
 }
