@@ -1,7 +1,6 @@
 #include "plugin/host/ProcessorEditorWrapper.h"
 
 #include "editor/ProcessorUI.h"
-#include "plugin/host/BusLayoutRules.h"
 #include "plugin/host/ProcessorWrapper.h"
 
 #include <stdexcept>

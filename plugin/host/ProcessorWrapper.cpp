@@ -1,6 +1,5 @@
 #include "plugin/host/ProcessorWrapper.h"
 
-#include "editor/DarkTheme.h"
 #include "editor/ProcessorUI.h"
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/processors/BaseCustomData.h"
@@ -334,16 +333,7 @@ juce::AudioProcessorEditor* ProcessorWrapper::createEditor()
 {
     try
     {
-        if (DarkTheme* theme = SharedEditorTheme::getTheme())
-        {
-            auto& desktop = juce::Desktop::getInstance();
-            if (&desktop.getDefaultLookAndFeel() != theme)
-            {
-                desktop.setDefaultLookAndFeel(theme);
-                // Fonts resolved before keep their faces otherwise.
-                juce::Typeface::clearTypefaceCache();
-            }
-        }
+        SharedEditorTheme::makeDefault();
 
         std::unique_ptr<juce::Component> made(processor->createEditor());
         std::unique_ptr<audio::ProcessorUI> editor(dynamic_cast<audio::ProcessorUI*>(made.get()));

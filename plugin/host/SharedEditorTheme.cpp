@@ -78,4 +78,18 @@ DarkTheme* SharedEditorTheme::getTheme()
     return state.theme.get();
 }
 
+void SharedEditorTheme::makeDefault()
+{
+    DarkTheme* const theme = getTheme();
+    if (theme == nullptr)
+        return;
+    auto& desktop = juce::Desktop::getInstance();
+    if (&desktop.getDefaultLookAndFeel() != theme)
+    {
+        desktop.setDefaultLookAndFeel(theme);
+        // Fonts resolved before keep their faces otherwise.
+        juce::Typeface::clearTypefaceCache();
+    }
+}
+
 } // namespace velk

@@ -34,6 +34,10 @@ public:
 
     /** The shared theme while a reference lives, else null. Message thread. */
     static DarkTheme* getTheme();
+
+    /** Makes the shared theme, while a reference lives, the framework's default look-and-feel, and
+        forgets the typefaces chosen for fonts before. Message thread. */
+    static void makeDefault();
 };
 
 } // namespace velk

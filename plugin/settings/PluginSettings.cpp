@@ -23,14 +23,25 @@ std::unique_ptr<SettingsFile> PluginSettings::createFile(const juce::String& plu
     return SettingsFile::open(SettingsFile::makeApplicationName(pluginName, majorVersion));
 }
 
+namespace
+{
+
+/** The processor's name with its blanks as '-', then suffix. */
+juce::String keyOf(const audio::BaseAudioProcessor& processor, const char* suffix)
+{
+    return juce::String(processor.getName()).replaceCharacter(' ', '-') + suffix;
+}
+
+} // namespace
+
 juce::String PluginSettings::getProcessorSettingsKey(const audio::BaseAudioProcessor& processor)
 {
-    return juce::String(processor.getName()).replaceCharacter(' ', '-') + "-Processor-Settings";
+    return keyOf(processor, "-Processor-Settings");
 }
 
 juce::String PluginSettings::getEditorSettingsKey(const audio::BaseAudioProcessor& processor)
 {
-    return juce::String(processor.getName()).replaceCharacter(' ', '-') + "-Settings";
+    return keyOf(processor, "-Settings");
 }
 
 void PluginSettings::saveEditorSettings(audio::ProcessorUI& editor,
@@ -41,8 +52,7 @@ void PluginSettings::saveEditorSettings(audio::ProcessorUI& editor,
         SettingsKeyList keys;
         editor.getSettingsKeys(keys);
         const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("UI-SETTINGS", editor, keys);
-        file->update([&](SettingsFile::Entries& entries)
-                     { entries.set(getEditorSettingsKey(processor), SettingsFile::textOf(*xml)); });
+        file->setXmlValue(getEditorSettingsKey(processor), *xml);
     }
     catch (...)
     {
@@ -76,8 +86,7 @@ void PluginSettings::saveProcessorSettings(audio::BaseAudioProcessor& processor)
     if (keys.empty())
         return;
     const std::unique_ptr<juce::XmlElement> xml = SettingsXml::create("PROCESSOR-SETTINGS", processor, keys);
-    file->update([&](SettingsFile::Entries& entries)
-                 { entries.set(getProcessorSettingsKey(processor), SettingsFile::textOf(*xml)); });
+    file->setXmlValue(getProcessorSettingsKey(processor), *xml);
 }
 
 void PluginSettings::loadProcessorSettings(audio::BaseAudioProcessor& processor)

@@ -39,9 +39,7 @@ std::unique_ptr<SettingsFile> SettingsFile::open(const juce::String& application
 SettingsFile::SettingsFile(const juce::File& settingsFile)
     : file(settingsFile)
 {
-    std::optional<Entries> stored = read(file);
-    readable = stored.has_value();
-    if (readable)
+    if (std::optional<Entries> stored = read(file))
         entries = std::move(*stored);
 }
 
@@ -61,11 +59,15 @@ std::unique_ptr<juce::XmlElement> SettingsFile::getXmlValue(const juce::String& 
     return text.isEmpty() ? nullptr : UntrustedXmlReader::parseText(text);
 }
 
+bool SettingsFile::setXmlValue(const juce::String& key, const juce::XmlElement& value)
+{
+    return update([&](Entries& stored) { stored.set(key, textOf(value)); });
+}
+
 bool SettingsFile::update(const std::function<void(Entries&)>& change)
 {
     std::optional<Entries> current = read(file);
-    readable = current.has_value();
-    if (!readable)
+    if (!current)
         return false;
     change(*current);
     entries = *current;

@@ -50,18 +50,15 @@ public:
 
     const juce::File& getFile() const { return file; }
 
-    /** False for a file that was refused when it was last read. */
-    bool isReadable() const { return readable; }
-
-    /** The entries read (none for a refused file). */
-    const Entries& getEntries() const { return entries; }
-
     juce::String getValue(const juce::String& key, const juce::String& defaultValue = {}) const;
     bool containsKey(const juce::String& key) const;
 
     /** The value of key read as XML by UntrustedXmlReader; null when there is none or it is
         refused. */
     std::unique_ptr<juce::XmlElement> getXmlValue(const juce::String& key) const;
+
+    /** Stores value as the text of key through update. */
+    bool setXmlValue(const juce::String& key, const juce::XmlElement& value);
 
     /** Reads the file again, lets change set or remove entries, and writes the file; the entries
         then are this object's. False and nothing written when the file is refused or cannot be
@@ -82,7 +79,6 @@ public:
 private:
     juce::File file;
     Entries entries;
-    bool readable = false;
 };
 
 } // namespace velk
