@@ -28,6 +28,10 @@ public:
     /** Paints a whole editor or page background. */
     virtual void drawBackground(juce::Graphics& g, int width, int height) = 0;
 
+    /** Paints component's whole background: its theme's when its look is a theme, else the
+        framework's window colour. */
+    static void fillBackground(juce::Component& component, juce::Graphics& g);
+
     /** Paints the header bar behind its buttons; titleRight is where the title area ends, trackName
         is empty and trackColour transparent when the host gives none. */
     virtual void drawProcessorHeader(juce::Graphics& g, int width, int height, int titleRight,

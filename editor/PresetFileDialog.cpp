@@ -31,7 +31,7 @@ juce::Array<juce::File> visibleSorted(juce::Array<juce::File> files, bool preset
         [presetsOnly](const juce::File& file)
         {
             return file.getFileName().startsWithChar('.') ||
-                   (presetsOnly && !file.getFileName().endsWithIgnoreCase(".xml"));
+                   (presetsOnly && !velk::PresetLibrary::isPresetFile(file));
         });
     std::sort(files.begin(), files.end(),
               [](const juce::File& a, const juce::File& b)
@@ -111,6 +111,7 @@ void PresetFileDialog::setFolder(const juce::File& newFolder)
 {
     folder = newFolder;
     entries = visibleSorted(velk::PresetLibrary::listFolder(folder, true), false);
+    folderCount = entries.size();
     entries.addArray(visibleSorted(velk::PresetLibrary::listFolder(folder, false), true));
     folderLabel.setText(velk::Utf8Text::makeValid(folder.getFullPathName()), juce::dontSendNotification);
     upButton.setEnabled(folder.getParentDirectory() != folder);
@@ -151,8 +152,8 @@ juce::File PresetFileDialog::fileOfName() const
     if (name.isEmpty())
         return {};
     const juce::File file = folder.getChildFile(name);
-    if (mode == Mode::save && !file.isDirectory() && !file.getFileName().endsWithIgnoreCase(".xml"))
-        return file.getSiblingFile(file.getFileName() + ".xml");
+    if (mode == Mode::save && !file.isDirectory())
+        return velk::PresetLibrary::withPresetExtension(file);
     return file;
 }
 
@@ -222,10 +223,7 @@ void PresetFileDialog::finish(const juce::File& chosen)
 
 void PresetFileDialog::paint(juce::Graphics& g)
 {
-    if (auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel()))
-        theme->drawBackground(g, getWidth(), getHeight());
-    else
-        g.fillAll(findColour(juce::ResizableWindow::backgroundColourId));
+    BaseTheme::fillBackground(*this, g);
 }
 
 void PresetFileDialog::resized()
@@ -267,7 +265,7 @@ void PresetFileDialog::paintListBoxItem(int row, juce::Graphics& g, int width, i
     if (entry == juce::File())
         return;
 
-    const bool isFolder = entry.isDirectory();
+    const bool isFolder = row < folderCount;
     const auto textColour = selected ? juce::Colours::black : juce::Colours::white;
     g.setColour(selected ? textColour : (isFolder ? findColour(BaseTheme::accentColourId) : textColour));
     const float glyphHeight = static_cast<float>(height) * 0.6f;

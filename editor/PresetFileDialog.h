@@ -78,6 +78,7 @@ private:
     Callback callback;
     juce::File folder;
     juce::Array<juce::File> entries;
+    int folderCount = 0; // the subfolders lead the entries
     juce::File selectedFile;
     juce::File fileToReplace;
     bool finished = false;

@@ -8,8 +8,8 @@
 #include "editor/properties/PropertyRepresentationList.h"
 #include "plugin/host/ProcessorWrapper.h"
 #include "plugin/language/InterfaceLanguage.h"
+#include "plugin/language/InterfaceLanguageSetup.h"
 #include "plugin/settings/DesktopLauncher.h"
-#include "plugin/settings/PlatformFolders.h"
 
 #include <ChoralisResources.h>
 
@@ -572,15 +572,11 @@ juce::String ProcessorHeaderComponent::findHelpFile(const juce::String& language
     if (const juce::File file = getHelpFilePath(pluginName, languageCode); file.existsAsFile())
         return file.getFullPathName();
 
-    return getHelpFilePath("Sonavera", languageCode).getFullPathName();
+    return getHelpFilePath(velk::InterfaceLanguageSetup::fallbackName, languageCode).getFullPathName();
 }
 
 juce::File ProcessorHeaderComponent::getHelpFilePath(const juce::String& name,
                                                      const juce::String& languageCode)
 {
-    const juce::File installedData = velk::PlatformFolders::getInstalledDataFolder();
-    if (installedData == juce::File())
-        return {};
-    return installedData.getChildFile("Help").getChildFile(name.removeCharacters(" :") + "_" + languageCode +
-                                                           ".html");
+    return velk::editing::getInstalledLanguageFile("Help", name, languageCode, ".html");
 }

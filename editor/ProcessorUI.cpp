@@ -243,9 +243,7 @@ void ProcessorUI::showPreferences()
         // The resize corner stays usable over the page.
         resizeCorner->toFront(false);
     }
-    for (const auto& representation : list)
-        preferencesPage->addProperty(representation);
-    preferencesPage->updateLayout();
+    preferencesPage->addProperties(list);
     preferencesPage->setVisible(true);
 }
 
@@ -316,9 +314,7 @@ void ProcessorUI::exportPreset(const juce::String& path)
         return;
 
     // The preset scan lists ".xml" files only.
-    juce::File file(path);
-    if (!file.getFileName().endsWithIgnoreCase(".xml"))
-        file = file.getSiblingFile(file.getFileName() + ".xml");
+    const juce::File file = PresetLibrary::withPresetExtension(juce::File(path));
     if (!manager->savePresetFile(file))
         return;
     manager->setCurrentPresetName(PresetLibrary::nameOf(file));

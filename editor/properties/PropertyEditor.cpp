@@ -188,10 +188,7 @@ void PropertyEditor::paint(juce::Graphics& g)
 {
     if (displayMode == barePage)
         return;
-    if (auto* theme = dynamic_cast<BaseTheme*>(&getLookAndFeel()))
-        theme->drawBackground(g, getWidth(), getHeight());
-    else
-        g.fillAll(findColour(juce::ResizableWindow::backgroundColourId));
+    BaseTheme::fillBackground(*this, g);
 }
 
 void PropertyEditor::applyChanges()

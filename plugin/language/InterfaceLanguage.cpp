@@ -130,13 +130,19 @@ std::string getSystemLanguageCode(const std::string& systemLanguage)
     return language;
 }
 
-juce::File getLocalisationFile(const juce::String& name, const juce::String& code)
+juce::File getInstalledLanguageFile(const juce::String& folder, const juce::String& name,
+                                    const juce::String& code, const juce::String& extension)
 {
     const juce::File installedData = PlatformFolders::getInstalledDataFolder();
     if (installedData == juce::File())
         return {};
-    const juce::String fileName = name.removeCharacters(" :") + "_" + code + ".loc";
-    return installedData.getChildFile("Localization").getChildFile(fileName);
+    return installedData.getChildFile(folder).getChildFile(name.removeCharacters(" :") + "_" + code +
+                                                           extension);
+}
+
+juce::File getLocalisationFile(const juce::String& name, const juce::String& code)
+{
+    return getInstalledLanguageFile("Localization", name, code, ".loc");
 }
 
 std::string translateWithCurrentMappings(const std::string& text)

@@ -47,9 +47,14 @@ std::string getSystemLanguage();
     (both compared ignoring case). The language part keeps its letter case. */
 std::string getSystemLanguageCode(const std::string& systemLanguage);
 
-/** The localisation file of a product name and a language code: Localization/<name without blanks
-    and ":">_<code>.loc in the installed data (PlatformFolders); a default juce::File when there is
-    no installed data. Whether it exists is not tested. */
+/** The installed file of a product name and a language code: <folder>/<name without blanks and
+    ":">_<code><extension> in the installed data (PlatformFolders); a default juce::File when there
+    is no installed data. Whether it exists is not tested. */
+juce::File getInstalledLanguageFile(const juce::String& folder, const juce::String& name,
+                                    const juce::String& code, const juce::String& extension);
+
+/** The localisation file of a product name and a language code: Localization/<name>_<code>.loc in
+    the installed data (getInstalledLanguageFile). */
 juce::File getLocalisationFile(const juce::String& name, const juce::String& code);
 
 /** Translates with the framework's current mappings (under the framework's mapping lock): the

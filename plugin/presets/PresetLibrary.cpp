@@ -102,7 +102,7 @@ void PresetLibrary::addPresetFiles(const juce::File& folder, juce::ValueTree& no
         return;
 
     juce::Array<juce::File> files = listFolder(folder, false);
-    files.removeIf([](const juce::File& file) { return !file.getFileName().endsWithIgnoreCase(".xml"); });
+    files.removeIf([](const juce::File& file) { return !isPresetFile(file); });
     sortByPath(files);
 
     for (int i = 0; i < files.size(); ++i)
@@ -152,6 +152,16 @@ juce::Array<juce::File> PresetLibrary::listFolder(const juce::File& folder, bool
     }
     closedir(directory);
     return entries;
+}
+
+bool PresetLibrary::isPresetFile(const juce::File& file)
+{
+    return file.getFileName().endsWithIgnoreCase(".xml");
+}
+
+juce::File PresetLibrary::withPresetExtension(const juce::File& file)
+{
+    return isPresetFile(file) ? file : file.getSiblingFile(file.getFileName() + ".xml");
 }
 
 juce::String PresetLibrary::nameOf(const juce::File& file)
