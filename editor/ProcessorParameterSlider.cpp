@@ -48,6 +48,7 @@ void ProcessorParameterSlider::mouseDown(const juce::MouseEvent& event)
     juce::Slider::mouseDown(event);
     lastMousePosition = event.getPosition();
     lastStepTime = now();
+    fineValue = fineValueShown = getValue();
 }
 
 bool ProcessorParameterSlider::isHorizontal() const
@@ -74,7 +75,14 @@ void ProcessorParameterSlider::mouseDrag(const juce::MouseEvent& event)
         return;
     const float delta = isHorizontal() ? event.position.x - static_cast<float>(lastMousePosition.x)
                                        : static_cast<float>(lastMousePosition.y) - event.position.y;
-    setValue(getValue() + static_cast<double>(delta * step) * 0.25, juce::sendNotification);
+    // The value moves by the distance: what the slider's step rounds away stays in fineValue for
+    // the next step, unless the value was changed by other means meanwhile.
+    if (getValue() != fineValueShown)
+        fineValue = getValue();
+    fineValue =
+        juce::jlimit(getMinimum(), getMaximum(), fineValue + static_cast<double>(delta * step) * 0.25);
+    setValue(fineValue, juce::sendNotification);
+    fineValueShown = getValue();
     lastMousePosition = event.getPosition();
     lastStepTime = time;
 }

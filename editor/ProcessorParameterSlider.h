@@ -11,9 +11,10 @@
     processor inside a change gesture: the first change of a drag, wheel movement, text entry or
     double click opens it and their end closes it; a change outside any of them (a key press, a
     change made by code) is a gesture of its own. Two controls on one parameter share one gesture.
-    With Ctrl or Alt held, an enabled knob adjusts finely: dragging by a quarter step per pixel, the
-    wheel by one step per event (each step a drag of its own for the slider's listeners), at most
-    one step every 50 ms. Everything else is the framework slider's.
+    With Ctrl or Alt held, an enabled knob adjusts finely: dragging by a quarter step per pixel (what
+    the step rounds away is kept for the next one, so that the distance counts, not the speed), the wheel by
+   one step per event (each step a drag of its own for the slider's listeners), at most one step every 50 ms.
+    Everything else is the framework slider's.
 
     Message thread only.
     @see BaseAudioProcessor::beginControlGesture, ProcessorUI::findParameterIndex */
@@ -63,6 +64,9 @@ private:
     float step = 1.0f;
     float defaultValue = 0.0f;
     juce::Point<int> lastMousePosition;
+    /** A fine drag's value before the slider's step rounds it, and the value it gave. */
+    double fineValue = 0.0;
+    double fineValueShown = 0.0;
     double lastStepTime = 0.0;
     bool notifyProcessor = true;
     bool fineWheelActive = false;

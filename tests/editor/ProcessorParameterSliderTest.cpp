@@ -300,6 +300,51 @@ TEST(ProcessorParameterSlider, FineDragStepsAQuarterStepPerPixelAtMostEveryFifty
     EXPECT_EQ(processor.getParameterValue(1), 6.0f);
 }
 
+TEST(ProcessorParameterSlider, ASlowFineDragMovesByTheDistanceNotByTheMouseSpeed)
+{
+    // 60 pixels up in events of a few pixels, each more than 50 ms after the last: a quarter step per
+    // pixel adds up to 0.15 whatever the size of the events.
+    struct Case
+    {
+        const char* name;
+        float pixelsPerEvent;
+    };
+    const Case cases[] = {{"1 pixel per event", 1.0f},
+                          {"2 pixels per event", 2.0f},
+                          {"3 pixels per event", 3.0f},
+                          {"10 pixels per event", 10.0f},
+                          {"60 pixels at once", 60.0f}};
+    const auto ctrl = SyntheticMouse::ctrl();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KnobTestProcessor processor;
+        processor.setParameterValue(0, 50.0f, nullptr, false);
+        TestKnob test(processor);
+        test.mouse.down(centre, ctrl);
+        for (float moved = c.pixelsPerEvent; moved <= 60.0f; moved += c.pixelsPerEvent)
+        {
+            test.time += 60.0;
+            test.mouse.drag({40.0f, 40.0f - moved}, ctrl);
+        }
+        test.mouse.up({40.0f, -20.0f}, ctrl);
+        EXPECT_NEAR(processor.getParameterValue(0), 50.15f, 0.004f);
+    }
+
+    // Moving on beyond an end of the range is not kept: turning back moves at once.
+    KnobTestProcessor processor;
+    processor.setParameterValue(0, 99.99f, nullptr, false);
+    TestKnob test(processor);
+    test.mouse.down(centre, ctrl);
+    test.time += 60.0;
+    test.mouse.drag({40.0f, 0.0f}, ctrl); // 40 pixels up: the end of the range
+    EXPECT_EQ(test.knob.getValue(), 100.0);
+    test.time += 60.0;
+    test.mouse.drag({40.0f, 4.0f}, ctrl); // 4 pixels down: one step
+    EXPECT_NEAR(test.knob.getValue(), 99.99, 1e-5);
+    test.mouse.up({40.0f, 4.0f}, ctrl);
+}
+
 TEST(ProcessorParameterSlider, FineWheelStepsOncePerEventAndIgnoresTheMomentumAfterIt)
 {
     const auto ctrl = SyntheticMouse::ctrl();
