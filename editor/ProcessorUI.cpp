@@ -439,17 +439,24 @@ int ProcessorUI::sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value
 void ProcessorUI::propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value)
 {
     // Values may come from the settings file: a value of another type changes nothing.
-    if (key == widthKey)
+    if (key == widthKey || key == heightKey)
     {
-        if (resizable && Variant::holds<int>(value))
-            setBounds(getX(), getY(), sizeFrom(value, getWidth(), constrainer.getMinimumWidth()),
-                      getHeight());
-    }
-    else if (key == heightKey)
-    {
-        if (resizable && Variant::holds<int>(value))
-            setBounds(getX(), getY(), getWidth(),
-                      sizeFrom(value, getHeight(), constrainer.getMinimumHeight()));
+        if (!resizable)
+            return;
+        const bool width = key == widthKey;
+        if (Variant::holds<int>(value))
+        {
+            if (width)
+                setBounds(getX(), getY(), sizeFrom(value, getWidth(), constrainer.getMinimumWidth()),
+                          getHeight());
+            else
+                setBounds(getX(), getY(), getWidth(),
+                          sizeFrom(value, getHeight(), constrainer.getMinimumHeight()));
+        }
+        // The key holds the size in use, so that a refused size is not stored again.
+        const int inUse = width ? getWidth() : getHeight();
+        if (!Variant::holds<int>(value) || Variant::get<int>(value) != inUse)
+            setInt(key, inUse, true);
     }
     else if (key == tooltipsKey)
     {

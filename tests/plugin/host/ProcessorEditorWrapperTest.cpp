@@ -158,6 +158,10 @@ TEST_F(ProcessorEditorWrapperTest, RestoresTheStoredSettingsItRecognisesAndKeeps
          ProcessorUI::maximumSize, true},
         {"below the first size", R"(<UI-SETTINGS><Width val="-800"/><Height val="12"/></UI-SETTINGS>)", 720,
          440, true},
+        {"negative and zero", R"(<UI-SETTINGS><Width val="-5"/><Height val="-100000"/></UI-SETTINGS>)", 720,
+         440, true},
+        {"zero and a hexadecimal text", R"(<UI-SETTINGS><Width val="0"/><Height val="0x400"/></UI-SETTINGS>)",
+         720, 440, true},
         {"not XML", R"(<UI-SETTINGS><Width val="800"></UI-SETTINGS>)", 720, 440, true},
         {"a document type", R"(<!DOCTYPE X [<!ENTITY w "800">]><X><Width val="&w;"/></X>)", 720, 440, true},
     };
@@ -172,6 +176,12 @@ TEST_F(ProcessorEditorWrapperTest, RestoresTheStoredSettingsItRecognisesAndKeeps
         EXPECT_EQ(editor->getHeight(), row.height);
         EXPECT_EQ(content(*editor).getTooltipWindow() != nullptr, row.tooltips);
         host.editorBeingDeleted(editor.get());
+        editor.reset();
+        // Closing stores the size in use, not a refused one.
+        EXPECT_TRUE(storedEditorSettings().startsWith("<UI-SETTINGS><Width val=\"" + juce::String(row.width) +
+                                                      "\"/><Height val=\"" + juce::String(row.height) +
+                                                      "\"/>"))
+            << storedEditorSettings();
     }
 }
 
