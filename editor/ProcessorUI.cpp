@@ -479,6 +479,8 @@ void ProcessorUI::propertyChanged(int key, const std::shared_ptr<Variant::BaseVa
         // Texts in the language still in force; the new one takes effect at the next start.
         showLanguageAlert();
         settings->setUILanguage(interfaceLanguageKey, language);
+        if (onInterfaceLanguageChosen)
+            onInterfaceLanguageChosen();
     }
     else if (key >= processorPropertyBase)
     {

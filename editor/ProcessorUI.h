@@ -161,6 +161,10 @@ public:
     PropertyEditor* getPreferencesPage() const { return preferencesPage.get(); }
     juce::AlertWindow* getLanguageAlert() const { return languageAlert.get(); }
 
+    /** Called on the message thread when the user has chosen another interface language (the
+        application settings hold it already), so that the host adapter stores the choice at once. */
+    std::function<void()> onInterfaceLanguageChosen;
+
     void resized() override;
     void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
 

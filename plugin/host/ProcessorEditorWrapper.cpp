@@ -36,11 +36,15 @@ ProcessorEditorWrapper::ProcessorEditorWrapper(std::unique_ptr<audio::ProcessorU
                         limits.getMaximumHeight());
     }
     content->addComponentListener(this);
+    // A language the user chooses is stored at once: an instance made before this one closes would
+    // otherwise bring the stored language back for the whole process.
+    content->onInterfaceLanguageChosen = [this] { owner.storeInterfaceLanguage(); };
 }
 
 ProcessorEditorWrapper::~ProcessorEditorWrapper()
 {
     content->removeComponentListener(this);
+    content->onInterfaceLanguageChosen = nullptr;
     owner.saveEditorSettings(content.get());
     content.reset();
 }

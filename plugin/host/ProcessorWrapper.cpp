@@ -366,6 +366,11 @@ void ProcessorWrapper::saveEditorSettings(juce::Component* editor)
         settings->saveEditorSettings(*ui, *processor);
 }
 
+void ProcessorWrapper::storeInterfaceLanguage()
+{
+    settings->storeInterfaceLanguage();
+}
+
 juce::String ProcessorWrapper::getHostName() const
 {
     return BusLayoutRules::hostNameOf(hostPath);

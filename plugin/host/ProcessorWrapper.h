@@ -178,6 +178,9 @@ public:
     /** Stores the settings of editor when it is a ProcessorUI. */
     void saveEditorSettings(juce::Component* editor);
 
+    /** Stores the interface language the user has just chosen in the editor. Message thread. */
+    void storeInterfaceLanguage();
+
     /** The host program's name that the host rules look at (BusLayoutRules::hostNameOf). */
     juce::String getHostName() const;
 

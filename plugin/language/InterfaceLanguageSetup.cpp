@@ -40,6 +40,11 @@ bool InterfaceLanguageSetup::storeIfChanged(SettingsFile& settings, editing::UIL
 {
     if (getApplicationSettings()->getUILanguage(interfaceLanguageKey) == startLanguage)
         return false;
+    return store(settings);
+}
+
+bool InterfaceLanguageSetup::store(SettingsFile& settings)
+{
     return settings.update([](SettingsFile::Entries& entries)
                            { entries.set(settingKey, juce::String(editing::getLanguageCode())); });
 }

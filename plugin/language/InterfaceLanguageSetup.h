@@ -10,7 +10,8 @@ namespace velk
     under settingKey in the settings file, else the system's; the localisation file of the first name
     that has one, else of fallbackName; installed as the framework's mappings and the translation
     function. The plug-in factory installs it before the first processor exists, each wrapper again
-    when it is made, and a wrapper stores the user's choice when it closes.
+    when it is made; the user's choice is stored when it is made (a wrapper made afterwards installs
+    it again), and a wrapper whose language changed since it was made stores it again when it closes.
 
     Threads: message thread (the mappings and the translation function are process-wide).
     @see InterfaceLanguage.h (codes, system language, localisation files), SettingsFile */
@@ -46,6 +47,10 @@ public:
         user chose is stored, and a stored code the plug-in does not know (such as "nl") stays.
         False when nothing was written (nothing to store, or the file is refused). */
     static bool storeIfChanged(SettingsFile& settings, editing::UILanguage startLanguage);
+
+    /** Writes the code of the application settings' language under settingKey: the user has just
+        chosen it, and instances made afterwards start with it. False when the file is refused. */
+    static bool store(SettingsFile& settings);
 };
 
 } // namespace velk

@@ -110,6 +110,18 @@ void PluginSettings::loadProcessorSettings(audio::BaseAudioProcessor& processor)
     }
 }
 
+void PluginSettings::storeInterfaceLanguage()
+{
+    try
+    {
+        InterfaceLanguageSetup::store(*file);
+    }
+    catch (...)
+    {
+        // The file keeps what it held.
+    }
+}
+
 void PluginSettings::storeOnClose(audio::BaseAudioProcessor& processor, editing::UILanguage startLanguage)
 {
     try

@@ -54,6 +54,10 @@ public:
         cannot be read leave the defaults. */
     void loadProcessorSettings(audio::BaseAudioProcessor& processor);
 
+    /** Stores the interface language the user has just chosen (the application settings' one);
+        a failure leaves the file as it was. Throws nothing. */
+    void storeInterfaceLanguage();
+
     /** Stores a language the user chose (one other than startLanguage) and the processor settings;
         a failure leaves the file as it was. Throws nothing. */
     void storeOnClose(audio::BaseAudioProcessor& processor, editing::UILanguage startLanguage);
