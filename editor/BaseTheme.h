@@ -54,6 +54,9 @@ public:
     virtual void getCurveFillColours(juce::Colour curveColour, juce::Colour& lineColour,
                                      juce::Colour& fillColour) = 0;
 
+    /** The framework's slider text box, set up alike, as a SliderValueBox. Allocates. */
+    juce::Label* createSliderTextBox(juce::Slider& slider) override;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(BaseTheme)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FocusKeepingTextEditor.h"
 #include "editor/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -88,7 +89,7 @@ private:
     juce::Label folderLabel;
     juce::ListBox list;
     juce::Label nameLabel;
-    juce::TextEditor nameField;
+    FocusKeepingTextEditor nameField;
     juce::Label replaceLabel;
     juce::TextButton confirmButton;
     juce::TextButton cancelButton;

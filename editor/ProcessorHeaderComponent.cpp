@@ -3,6 +3,7 @@
 #include "editor/AboutDialog.h"
 #include "editor/BaseTheme.h"
 #include "editor/EmbeddedFonts.h"
+#include "editor/FocusKeepingTextEditor.h"
 #include "editor/OwnedModalWindow.h"
 #include "editor/ProcessorUI.h"
 #include "editor/properties/PropertyRepresentationList.h"
@@ -139,7 +140,7 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
         button->addListener(this);
     }
 
-    presetSearchField = std::make_unique<juce::TextEditor>("presetSearchField");
+    presetSearchField = std::make_unique<FocusKeepingTextEditor>("presetSearchField");
     presetSearchField->setMultiLine(false);
     addChildComponent(*presetSearchField);
 

@@ -1,5 +1,6 @@
 #include "editor/properties/TextEditorUiElement.h"
 
+#include "editor/FocusKeepingTextEditor.h"
 #include "editor/properties/PropertyPageComponent.h"
 #include "editor/properties/TextEditorRepresentation.h"
 
@@ -73,7 +74,7 @@ TextEditorUiElement::TextEditorUiElement(PropertyPageComponent& owningPage, velk
     }
     else
     {
-        textEditor = std::make_unique<juce::TextEditor>();
+        textEditor = std::make_unique<FocusKeepingTextEditor>();
         textEditor->setReadOnly(text != nullptr && text->readOnly);
     }
     if (auto* keys = dynamic_cast<juce::KeyListener*>(&page))

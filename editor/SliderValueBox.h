@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The value box of the editor's sliders: the framework's slider text box (wheel events go to the
+    slider, hidden from accessibility clients, which read the slider), whose text field keeps the
+    keyboard focus the window manager's clicks would take from it (FocusKeepingTextEditor). The
+    themes make it for every slider (BaseTheme::createSliderTextBox).
+
+    Message thread only.
+    @see FocusKeepingTextEditor */
+class SliderValueBox : public juce::Label
+{
+public:
+    SliderValueBox();
+
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+protected:
+    /** A FocusKeepingTextEditor set up as the framework sets up a label's field: the label's font,
+        its explicit colours and the colours it gives for editing. */
+    juce::TextEditor* createEditorComponent() override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SliderValueBox)
+};
