@@ -186,8 +186,13 @@ void PresetLibrary::find(const juce::String& text, std::vector<PresetSearchResul
 {
     results.clear();
     for (const PresetEntry& entry : list)
-        if (text.isEmpty() || entry.name.containsIgnoreCase(text))
+    {
+        // The reset row names no file.
+        const bool hasFile = juce::File::isAbsolutePath(entry.path);
+        if (text.isEmpty() || entry.name.containsIgnoreCase(text) ||
+            (hasFile && nameOf(juce::File(entry.path)).containsIgnoreCase(text)))
             results.push_back({entry.path, entry.name});
+    }
 }
 
 } // namespace velk

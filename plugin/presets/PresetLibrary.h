@@ -77,8 +77,10 @@ public:
     /** Renames a row (until the next rescan); false for an index outside the list. */
     bool rename(int index, const juce::String& name);
 
-    /** Fills results with (path, name) of every row, in row order, whose name contains text ignoring
-        case; every row for an empty text. Allocates. */
+    /** Fills results with (path, name) of every row, in row order, whose name or file name (without
+        extension) contains text ignoring case; every row for an empty text. A factory preset is so
+        found by the name it is shown under in the interface language as well as by its file's
+        name. Allocates. */
     void find(const juce::String& text, std::vector<PresetSearchResult>& results) const;
 
 private:

@@ -125,8 +125,8 @@ public:
     /** Loads the row before the current one, the last before the first. */
     void loadPreviousPreset();
 
-    /** Fills results with (path, name) of every row, in row order, whose name contains text
-        ignoring case; every row for an empty text. */
+    /** Fills results with (path, name) of every row, in row order, whose name or file name contains
+        text ignoring case; every row for an empty text (PresetLibrary::find). */
     void findPresets(const juce::String& text, std::vector<PresetSearchResult>& results) const;
 
     /** Appends a listener (not owned; one added twice is called twice). */
