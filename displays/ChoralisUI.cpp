@@ -450,9 +450,19 @@ void ChoralisUI::pushUndoSnapshot()
     choralisProcessor.pushUndoSnapshot();
 }
 
+void ChoralisUI::discardUnchangedUndoSnapshot()
+{
+    choralisProcessor.discardUndoSnapshotIfUnchanged();
+}
+
 void ChoralisUI::dragStarted(CurveEditor*, int, CurvePoint&)
 {
     pushUndoSnapshot();
+}
+
+void ChoralisUI::dragEnded(CurveEditor*)
+{
+    discardUnchangedUndoSnapshot();
 }
 
 void ChoralisUI::writeBandField(int parameterIndex, float& field)
@@ -487,6 +497,8 @@ void ChoralisUI::bandChanged(EqualizerCurveEditor*, int id, EqualizerBand& band)
 
 void ChoralisUI::bandDoubleClicked(EqualizerCurveEditor*, int id)
 {
+    // Its own step: the clicks before it were plain clicks, whose steps went.
+    pushUndoSnapshot();
     if (id >= 0 && id < bandCount)
     {
         const PostEqualizerBand& entry = postEqualizerBandTable[static_cast<std::size_t>(id)];
@@ -494,12 +506,18 @@ void ChoralisUI::bandDoubleClicked(EqualizerCurveEditor*, int id)
             if (parameterIndex != PostEqualizerBand::none)
                 processor.resetParameter(index(parameterIndex));
     }
+    discardUnchangedUndoSnapshot();
     updateEqualizerDisplay();
 }
 
 void ChoralisUI::sliderDragStarted(juce::Slider*)
 {
     pushUndoSnapshot();
+}
+
+void ChoralisUI::sliderDragEnded(juce::Slider*)
+{
+    discardUnchangedUndoSnapshot();
 }
 
 void ChoralisUI::sliderValueChanged(juce::Slider* slider)
@@ -519,7 +537,12 @@ void ChoralisUI::sliderValueChanged(juce::Slider* slider)
 void ChoralisUI::buttonClicked(juce::Button* button)
 {
     pushUndoSnapshot();
+    applyButton(button);
+    discardUnchangedUndoSnapshot();
+}
 
+void ChoralisUI::applyButton(juce::Button* button)
+{
     if (button == bypassDryButton.get() || button == bypassEffectButton.get())
     {
         // A toggle button: the click has already flipped it. On means the path is heard.

@@ -72,6 +72,7 @@ public:
 
     // CurveEditor::Listener
     void dragStarted(CurveEditor* editor, int id, CurvePoint& point) override;
+    void dragEnded(CurveEditor* editor) override;
 
     // EqualizerCurveEditor::Listener
     void bandChanged(EqualizerCurveEditor* editor, int id, EqualizerBand& band) override;
@@ -80,6 +81,7 @@ public:
     // juce::Slider::Listener
     void sliderValueChanged(juce::Slider* slider) override;
     void sliderDragStarted(juce::Slider* slider) override;
+    void sliderDragEnded(juce::Slider* slider) override;
 
     // juce::Button::Listener
     void buttonClicked(juce::Button* button) override;
@@ -106,7 +108,12 @@ private:
     /** Clamps a band field to its parameter's range, sets the parameter and reads back what it
         stored. */
     void writeBandField(int parameterIndex, float& field);
+    /** What a click on one of the editor's buttons does. */
+    void applyButton(juce::Button* button);
+    /** Records an undo step before an action. */
     void pushUndoSnapshot();
+    /** After the action: takes the step back when the action changed nothing (a plain click). */
+    void discardUnchangedUndoSnapshot();
     float parameter(int index) const;
 
     ChoralisProcessor& choralisProcessor;

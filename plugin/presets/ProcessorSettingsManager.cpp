@@ -291,6 +291,17 @@ void ProcessorSettingsManager::pushUndoSnapshot()
         history.pushUndo(snapshotOfCurrentState());
 }
 
+bool ProcessorSettingsManager::discardUndoSnapshotIfUnchanged()
+{
+    const SnapshotHistory::Snapshot& step = history.getWithdrawablePush();
+    if (processor == nullptr || step == nullptr)
+        return false;
+    const std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
+    if (SnapshotRecords::contentOf(step.get()) != SnapshotRecords::contentOf(current.get()))
+        return false;
+    return history.withdrawPush();
+}
+
 void ProcessorSettingsManager::undo()
 {
     if (processor != nullptr && history.canUndo())

@@ -193,6 +193,11 @@ public:
     /** Records the current settings as the newest undo step and forgets every redo step. */
     void pushUndoSnapshot();
 
+    /** Ends an action that recorded an undo step first: when nothing has changed the history since
+        that step and the settings are still the ones it holds (a click that changed nothing), the
+        step is taken back and the redo steps it forgot return. True when it was taken back. */
+    bool discardUndoSnapshotIfUnchanged();
+
     /** The number of undo steps kept. */
     std::size_t getUndoDepth() const { return history.getUndoDepth(); }
 

@@ -8,11 +8,32 @@ namespace velk
 void SnapshotHistory::pushUndo(Snapshot current)
 {
     append(undoSteps, std::move(current));
+    redoStepsBeforePush = std::move(redoSteps);
     redoSteps.clear();
+    pushWithdrawable = true;
+}
+
+const SnapshotHistory::Snapshot& SnapshotHistory::getWithdrawablePush() const
+{
+    static const Snapshot none;
+    return pushWithdrawable && !undoSteps.empty() ? undoSteps.back() : none;
+}
+
+bool SnapshotHistory::withdrawPush()
+{
+    if (getWithdrawablePush() == nullptr)
+        return false;
+    undoSteps.pop_back();
+    redoSteps = std::move(redoStepsBeforePush);
+    redoStepsBeforePush.clear();
+    pushWithdrawable = false;
+    return true;
 }
 
 SnapshotHistory::Snapshot SnapshotHistory::undo(Snapshot current)
 {
+    pushWithdrawable = false;
+    redoStepsBeforePush.clear();
     if (undoSteps.empty())
         return nullptr;
     append(redoSteps, std::move(current));
@@ -23,6 +44,8 @@ SnapshotHistory::Snapshot SnapshotHistory::undo(Snapshot current)
 
 SnapshotHistory::Snapshot SnapshotHistory::redo(Snapshot current)
 {
+    pushWithdrawable = false;
+    redoStepsBeforePush.clear();
     if (redoSteps.empty())
         return nullptr;
     append(undoSteps, std::move(current));

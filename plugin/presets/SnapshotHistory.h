@@ -25,8 +25,17 @@ public:
 
     static constexpr size_t maximumSteps = 100;
 
-    /** Records current as the newest undo step and forgets every redo step. Allocates. */
+    /** Records current as the newest undo step and forgets every redo step (until withdrawPush).
+        Allocates. */
     void pushUndo(Snapshot current);
+
+    /** The newest undo step while it is the last change to the history (pushUndo, nothing since);
+        else null. */
+    const Snapshot& getWithdrawablePush() const;
+
+    /** Takes back the last pushUndo while nothing has changed the history since: its step goes and
+        the redo steps it forgot come back. False (and nothing changed) otherwise. */
+    bool withdrawPush();
 
     bool canUndo() const { return !undoSteps.empty(); }
     bool canRedo() const { return !redoSteps.empty(); }
@@ -49,6 +58,9 @@ private:
 
     SnapshotList undoSteps;
     SnapshotList redoSteps;
+    /** The redo steps the last pushUndo forgot, while it can be withdrawn. */
+    SnapshotList redoStepsBeforePush;
+    bool pushWithdrawable = false;
     Snapshot abSide;
 };
 

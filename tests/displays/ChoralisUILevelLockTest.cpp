@@ -108,7 +108,7 @@ TEST(ChoralisUILevelLock, RecordsTheDifferenceAtEachClickAndIgnoresChangesFromEl
                                    });
     EXPECT_FALSE(fixture.child<juce::Button>("lockLevelsButton").getToggleState());
     EXPECT_FLOAT_EQ(fixture.editor().getLevelLockOffset(), 8.0f) << "taken again when switched off";
-    EXPECT_EQ(twice.undoSteps, 2u);
+    EXPECT_EQ(twice.undoSteps, 0u) << "the lock is no setting: nothing to undo";
     EXPECT_EQ(twice.events, (std::vector<std::string>{"changed 1 -4"})) << "the lock itself sets nothing";
     EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(effectLevel), -12.0f)
         << "the host's change moved no fader";

@@ -248,6 +248,7 @@ TEST(ChoralisUIBindings, EachSwitchSetsItsParameterAndFollowsIt)
         const char* name;
         std::vector<std::string> events; // the processor's notifications
         bool stateAfter;                 // the switch's state once the editor has refreshed
+        std::size_t undoSteps = 1;       // per click
     };
     const Case cases[] = {
         {"BypassDry", {"changed 20 1"}, false},
@@ -258,7 +259,7 @@ TEST(ChoralisUIBindings, EachSwitchSetsItsParameterAndFollowsIt)
         {"EQ Peak Enable", {"begin 24", "changed 24 1", "end 24"}, true},
         {"EQ High Shelf Enable", {"begin 25", "changed 25 0", "end 25"}, false},
         {"EQ High Cut Enable", {"begin 26", "changed 26 0", "end 26"}, false},
-        {"lockLevelsButton", {}, true},
+        {"lockLevelsButton", {}, true, 0}, // the lock is no setting: nothing to undo
     };
     for (const Case& c : cases)
     {
@@ -268,13 +269,13 @@ TEST(ChoralisUIBindings, EachSwitchSetsItsParameterAndFollowsIt)
         EXPECT_NE(button.getToggleState(), c.stateAfter);
         const Recording recording = record(fixture, [&] { click(fixture, c.name); });
         EXPECT_EQ(recording.events, c.events);
-        EXPECT_EQ(recording.undoSteps, 1u);
+        EXPECT_EQ(recording.undoSteps, c.undoSteps);
         EXPECT_EQ(button.getToggleState(), c.stateAfter);
 
         // And back, by the same path.
         const Recording back = record(fixture, [&] { click(fixture, c.name); });
         EXPECT_EQ(back.events.size(), c.events.size());
-        EXPECT_EQ(back.undoSteps, 1u);
+        EXPECT_EQ(back.undoSteps, c.undoSteps);
         EXPECT_NE(button.getToggleState(), c.stateAfter);
     }
 }

@@ -129,6 +129,39 @@ TEST(Snapshot, UndoRedoAndABFollowTheirRules)
     EXPECT_EQ(product.values(), current);
 }
 
+TEST(Snapshot, AnUnchangedStepIsTakenBackOnlyRightAfterItWasRecorded)
+{
+    const TemporaryPresetFolders folders;
+    PresetTestProduct product;
+    const auto depth = PresetTestProcessor::depth;
+
+    // A step followed by a change stays; one followed by nothing goes, and the redo step it forgot
+    // returns.
+    product.pushUndoSnapshot();
+    product.setParameterValue(depth, 60.0f, nullptr, false);
+    EXPECT_FALSE(product.discardUndoSnapshotIfUnchanged());
+    product.undo();
+    product.pushUndoSnapshot();
+    EXPECT_TRUE(product.discardUndoSnapshotIfUnchanged());
+    EXPECT_EQ(product.getUndoDepth(), 0u);
+    product.redo();
+    EXPECT_EQ(product.getParameterValue(depth), 60.0f) << "the redo step came back";
+
+    // A change that was undone within the action leaves the settings as recorded: the step goes.
+    product.pushUndoSnapshot();
+    product.setParameterValue(depth, 70.0f, nullptr, false);
+    product.setParameterValue(depth, 60.0f, nullptr, false);
+    EXPECT_TRUE(product.discardUndoSnapshotIfUnchanged());
+
+    // Only the last recorded step, and only while nothing else changed the history.
+    product.pushUndoSnapshot();
+    product.undo();
+    EXPECT_FALSE(product.discardUndoSnapshotIfUnchanged());
+    product.redo();
+    EXPECT_FALSE(product.discardUndoSnapshotIfUnchanged());
+    EXPECT_FALSE(product.discardUndoSnapshotIfUnchanged()) << "nothing recorded";
+}
+
 TEST(Snapshot, HistoriesKeepTheNewestHundredSteps)
 {
     const TemporaryPresetFolders folders;
