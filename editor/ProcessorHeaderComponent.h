@@ -115,8 +115,9 @@ public:
     void showAboutBox();
 
     /** Opens the help of the interface language (the English help when there is none) in the
-        desktop's program for HTML files. When no help file is installed or no program can be
-        started, an alert says so. */
+        desktop's program for HTML files. When no help file is installed, no program can be started
+        or the program ends with a failure (it found nothing to show the file with), an alert says
+        so; the last comes on a later message, and only while the header exists. */
     void showHelp();
 
     /** The help file to open for a language code: the first that exists of the file of the
