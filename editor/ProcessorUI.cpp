@@ -305,16 +305,23 @@ void ProcessorUI::exportPreset(const juce::String& path)
         return;
     if (path.isEmpty())
     {
+        // The chosen file as it stands: its path may hold bytes that are no UTF-8.
         showPresetFileDialog(PresetFileDialog::Mode::save,
                              TRANS("Please choose a file name for the preset file you want to export..."),
-                             [this](const juce::File& file) { exportPreset(file.getFullPathName()); });
+                             [this](const juce::File& file) { exportPresetFile(file); });
         return;
     }
-    if (!juce::File::isAbsolutePath(path))
-        return;
+    if (juce::File::isAbsolutePath(path))
+        exportPresetFile(juce::File(path));
+}
 
+void ProcessorUI::exportPresetFile(const juce::File& chosen)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
     // The preset scan lists ".xml" files only.
-    const juce::File file = PresetLibrary::withPresetExtension(juce::File(path));
+    const juce::File file = PresetLibrary::withPresetExtension(chosen);
     if (!manager->savePresetFile(file))
         return;
     manager->setCurrentPresetName(PresetLibrary::nameOf(file));
@@ -331,13 +338,18 @@ void ProcessorUI::importPreset(const juce::String& path)
     {
         showPresetFileDialog(PresetFileDialog::Mode::open,
                              TRANS("Please select the preset file you want to import..."),
-                             [this](const juce::File& file) { importPreset(file.getFullPathName()); });
+                             [this](const juce::File& file) { importPresetFile(file); });
         return;
     }
-    if (!juce::File::isAbsolutePath(path))
-        return;
+    if (juce::File::isAbsolutePath(path))
+        importPresetFile(juce::File(path));
+}
 
-    const juce::File file(path);
+void ProcessorUI::importPresetFile(const juce::File& file)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
     const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseFile(file);
     if (preset != nullptr && applyPresetAsEdit(*preset))
         manager->setCurrentPresetName(PresetLibrary::nameOf(file));

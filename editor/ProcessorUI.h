@@ -182,6 +182,8 @@ private:
         value is no int. */
     int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
     void showLanguageAlert();
+    void exportPresetFile(const juce::File& chosen);
+    void importPresetFile(const juce::File& file);
     /** Opens the preset file dialog over the editor below the header (replacing one still open);
         chosen receives the file, never a cancelled choice, and only while the editor lives. */
     void showPresetFileDialog(PresetFileDialog::Mode mode, const juce::String& title,

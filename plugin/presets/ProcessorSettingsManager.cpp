@@ -227,7 +227,7 @@ bool ProcessorSettingsManager::loadPresetFile(const juce::File& file, const juce
 bool ProcessorSettingsManager::savePresetFile(const juce::File& file)
 {
     const std::unique_ptr<juce::XmlElement> document = createPresetXml({});
-    if (!document->writeTo(file))
+    if (!PresetDocument::writeFile(*document, file))
         return false;
     currentPresetName = PresetLibrary::nameOf(file);
     return true;
