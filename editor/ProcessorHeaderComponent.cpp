@@ -337,12 +337,32 @@ void ProcessorHeaderComponent::buttonClicked(juce::Button* button)
     }
     else if (button == nextPresetButton.get())
     {
-        settingsManager->loadNextPreset();
+        stepPreset(1);
     }
     else if (button == previousPresetButton.get())
     {
-        settingsManager->loadPreviousPreset();
+        stepPreset(-1);
     }
+}
+
+void ProcessorHeaderComponent::stepPreset(int step)
+{
+    const int count = settingsManager->getNumPresets();
+    if (count <= 0)
+        return;
+    // After a row that could not be loaded (its alert told why), the next step goes on from that row
+    // instead of trying it again, as long as the current row has not changed since.
+    const int current = settingsManager->getCurrentPresetIndex();
+    const int from =
+        refusedRow >= 0 && refusedRow < count && refusedAfterRow == current ? refusedRow : current;
+    const int row = ((from + step) % count + count) % count;
+    if (editor->loadPresetRow(row))
+    {
+        refusedRow = -1;
+        return;
+    }
+    refusedRow = row;
+    refusedAfterRow = current;
 }
 
 bool ProcessorHeaderComponent::isSearching() const

@@ -164,6 +164,8 @@ protected:
 private:
     void handleAsyncUpdate() override;
     void showHelpAlert(const juce::String& message);
+    /** Loads the row step rows after the current one (wrapping around), through the editor. */
+    void stepPreset(int step);
     void openSearch();
     void closeSearch();
     void showMainMenu();
@@ -195,6 +197,9 @@ private:
     juce::PopupMenu mainMenu;
     std::unique_ptr<juce::DialogWindow> aboutWindow;
     std::unique_ptr<juce::AlertWindow> helpAlert;
+    /** The row the previous or next button could not load, and the current row then; -1: none. */
+    int refusedRow = -1;
+    int refusedAfterRow = -1;
 
     /** The latest preset name told, waiting for the message thread. */
     std::mutex pendingNameMutex;

@@ -101,6 +101,7 @@ ProcessorUI::~ProcessorUI()
 {
     notifications.reset();
     presetFileDialog.reset();
+    presetAlert.reset();
     preferencesPage.reset();
     languageAlert.reset();
     tooltipWindow.reset();
@@ -294,8 +295,18 @@ void ProcessorUI::presetMenuItemChosen(int itemId)
     else if (itemId == pastePresetItem)
         pastePresetFromClipboard();
     else if (itemId >= firstPresetItem)
-        if (ProcessorSettingsManager* const manager = getSettingsManager())
-            manager->loadPreset(itemId - firstPresetItem);
+        loadPresetRow(itemId - firstPresetItem);
+}
+
+bool ProcessorUI::loadPresetRow(int index)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr || index < 0 || index >= manager->getNumPresets())
+        return false;
+    if (manager->loadPreset(index))
+        return true;
+    showPresetAlert(manager->getPresetName(index));
+    return false;
 }
 
 void ProcessorUI::exportPreset(const juce::String& path)
@@ -353,6 +364,8 @@ void ProcessorUI::importPresetFile(const juce::File& file)
     const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseFile(file);
     if (preset != nullptr && applyPresetAsEdit(*preset))
         manager->setCurrentPresetName(PresetLibrary::nameOf(file));
+    else
+        showPresetAlert(PresetLibrary::nameOf(file));
 }
 
 void ProcessorUI::copyPresetToClipboard()
@@ -510,6 +523,22 @@ void ProcessorUI::showLanguageAlert()
     languageAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
                              juce::KeyPress(juce::KeyPress::escapeKey));
     enterOwnedModalState(*this, &ProcessorUI::languageAlert);
+}
+
+void ProcessorUI::showPresetAlert(const juce::String& presetName)
+{
+    // An editor that is not on the screen (one being built or tested without a display) shows none.
+    if (!isShowing())
+        return;
+    const juce::String message =
+        TRANS("\"#PRESETNAME#\" is not a #PLUGINNAME# preset. The settings have not been changed.")
+            .replace("#PLUGINNAME#", getName())
+            .replace("#PRESETNAME#", presetName);
+    presetAlert = std::make_unique<juce::AlertWindow>(TRANS("Preset not loaded"), message,
+                                                      juce::MessageBoxIconType::WarningIcon, this);
+    presetAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
+                           juce::KeyPress(juce::KeyPress::escapeKey));
+    enterOwnedModalState(*this, &ProcessorUI::presetAlert);
 }
 
 } // namespace velk::audio

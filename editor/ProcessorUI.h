@@ -129,6 +129,11 @@ public:
     /** Carries out a preset menu choice (0: dismissed, nothing). */
     void presetMenuItemChosen(int itemId);
 
+    /** Loads a row of the preset list at the user's request (the preset menu, the previous and next
+        buttons) as the preset manager loads it, after an undo step. A row whose file is no preset of
+        this processor changes nothing, and an alert says so. False when nothing was loaded. */
+    bool loadPresetRow(int index);
+
     /** Saves the current settings as a preset file: with an empty path the preset file dialog asks
         for it (starting in the user preset folder), else an absolute path is used. ".xml" is added
         to a name without it. On success the file's name becomes the current preset name and the
@@ -138,7 +143,7 @@ public:
     /** Loads a preset file from anywhere: with an empty path the preset file dialog asks for it,
         else an absolute path is used. A preset this processor accepts is applied after an undo step
         and named after its file; any other file (missing, oversized, malformed, of another
-        processor) changes nothing. */
+        processor) changes nothing, and an alert says so. */
     void importPreset(const juce::String& path);
 
     /** Puts the current settings, with the current preset name, on the clipboard as preset XML. */
@@ -160,6 +165,8 @@ public:
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     PropertyEditor* getPreferencesPage() const { return preferencesPage.get(); }
     juce::AlertWindow* getLanguageAlert() const { return languageAlert.get(); }
+    /** The alert about a preset that could not be loaded, while it is open. */
+    juce::AlertWindow* getPresetAlert() const { return presetAlert.get(); }
 
     /** Called on the message thread when the user has chosen another interface language (the
         application settings hold it already), so that the host adapter stores the choice at once. */
@@ -182,6 +189,8 @@ private:
         value is no int. */
     int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
     void showLanguageAlert();
+    /** Says that the preset of this name was not loaded; only while the editor is on the screen. */
+    void showPresetAlert(const juce::String& presetName);
     void exportPresetFile(const juce::File& chosen);
     void importPresetFile(const juce::File& file);
     /** Opens the preset file dialog over the editor below the header (replacing one still open);
@@ -201,6 +210,7 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PropertyEditor> preferencesPage;
     std::unique_ptr<juce::AlertWindow> languageAlert;
+    std::unique_ptr<juce::AlertWindow> presetAlert;
     juce::PopupMenu presetMenu;
     std::unique_ptr<PresetFileDialog> presetFileDialog;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
