@@ -100,6 +100,7 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 ProcessorUI::~ProcessorUI()
 {
     notifications.reset();
+    clipboardReader.reset();
     presetFileDialog.reset();
     presetAlert.reset();
     preferencesPage.reset();
@@ -268,8 +269,10 @@ void ProcessorUI::buildPresetMenu()
     presetMenu.addItem(importPresetItem, TRANS("Load user preset file..."));
     presetMenu.addSeparator();
     presetMenu.addItem(copyPresetItem, TRANS("Copy to clipboard"), clipboardReachable());
+    // The framework's clipboard text is the primary selection's when the clipboard has no owner.
     presetMenu.addItem(pastePresetItem, TRANS("Paste from clipboard"),
-                       clipboardReachable() && juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+                       clipboardReachable() && ClipboardReader::hasOwner() &&
+                           juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
 }
 
 void ProcessorUI::showPresetMenu(juce::Component* target)
@@ -382,9 +385,20 @@ void ProcessorUI::pastePresetFromClipboard()
 {
     if (getSettingsManager() == nullptr || !clipboardReachable())
         return;
-    if (const std::unique_ptr<juce::XmlElement> preset =
-            UntrustedXmlReader::parseText(juce::SystemClipboard::getTextFromClipboard()))
-        applyPresetAsEdit(*preset);
+    if (clipboardReader == nullptr)
+        clipboardReader = std::make_unique<ClipboardReader>();
+    // The reader belongs to the editor: it never calls back once the editor is gone.
+    clipboardReader->read(
+        [this](const juce::String& text)
+        {
+            if (const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseText(text))
+                applyPresetAsEdit(*preset);
+        });
+}
+
+bool ProcessorUI::isPasting() const
+{
+    return clipboardReader != nullptr && clipboardReader->isReading();
 }
 
 bool ProcessorUI::applyPresetAsEdit(const juce::XmlElement& preset)

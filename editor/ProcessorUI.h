@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ClipboardReader.h"
 #include "editor/PresetFileDialog.h"
 #include "editor/ProcessorNotificationQueue.h"
 #include "editor/properties/PropertyEditor.h"
@@ -119,7 +120,8 @@ public:
 
     /** Rescans the preset folders and fills the preset menu: a section per top folder of the preset
         tree with its presets (subfolders as submenus), then the import and export commands; paste
-        is enabled while the clipboard holds text. Empty without a preset manager. Reads the disk. */
+        is enabled while the clipboard (not the primary selection) holds text. Empty without a preset
+        manager. Reads the disk. */
     void buildPresetMenu();
 
     /** Builds the preset menu and shows it below target; the choice reaches presetMenuItemChosen,
@@ -150,8 +152,13 @@ public:
     void copyPresetToClipboard();
 
     /** Applies preset XML from the clipboard as importPreset applies a file (undo step first, a
-        refused text changes nothing); a "preset-name" in it becomes the current name. */
+        refused text changes nothing); a "preset-name" in it becomes the current name. Only text
+        copied to the clipboard is taken, never the primary selection; it is read asynchronously
+        (ClipboardReader) and applied on a later message, unless the editor is gone by then. */
     void pastePresetFromClipboard();
+
+    /** Whether a paste is waiting for the clipboard's text. */
+    bool isPasting() const;
 
     const juce::PopupMenu& getPresetMenu() const { return presetMenu; }
     PresetFileDialog* getPresetFileDialog() const { return presetFileDialog.get(); }
@@ -213,6 +220,7 @@ private:
     std::unique_ptr<juce::AlertWindow> presetAlert;
     juce::PopupMenu presetMenu;
     std::unique_ptr<PresetFileDialog> presetFileDialog;
+    std::unique_ptr<ClipboardReader> clipboardReader;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
 };
 
