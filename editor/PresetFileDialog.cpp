@@ -6,6 +6,7 @@
 #include "plugin/state/Utf8Text.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace
@@ -18,10 +19,80 @@ constexpr juce::juce_wchar levelUpGlyph = 0xf148;
 constexpr juce::juce_wchar folderGlyph = 0xf07b;
 constexpr juce::juce_wchar fileGlyph = 0xf0f6;
 
-/** A file's name as text that is valid UTF-8, whatever bytes the file system gave it. */
+// Paths are taken apart and put together as bytes: a name in the listing may be no UTF-8 (a folder
+// named in Latin-1), and the framework's text functions misread such bytes.
+
+/** The bytes of a file's path, as the folder listing made it. */
+std::string bytesOf(const juce::File& file)
+{
+    return file.getFullPathName().toStdString();
+}
+
+/** The file whose path is these bytes, kept as they are. */
+juce::File fileOf(const std::string& bytes)
+{
+    const char* const start = bytes.c_str();
+    return juce::File::createFileWithoutCheckingPath(
+        juce::String(juce::CharPointer_UTF8(start), juce::CharPointer_UTF8(start + bytes.size())));
+}
+
+/** The bytes of a path's last part. */
+std::string lastPartOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+/** The folder that holds a file (the root for the root). */
+juce::File parentOf(const juce::File& file)
+{
+    const std::string path = bytesOf(file);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return file;
+    return fileOf(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+/** The file a typed name names in a folder: a name starting with '/' or '~' stands for itself;
+    "." and ".." parts move within the folder's path. */
+juce::File fileNamed(const juce::File& folder, const juce::String& name)
+{
+    if (name.startsWithChar('/') || name.startsWithChar('~'))
+        return juce::File(name);
+    juce::File file = folder;
+    for (const juce::String& part : juce::StringArray::fromTokens(name, "/", {}))
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            file = parentOf(file);
+            continue;
+        }
+        std::string path = bytesOf(file);
+        if (path.empty() || path.back() != '/')
+            path += '/';
+        file = fileOf(path + part.toStdString());
+    }
+    return file;
+}
+
+/** Text to show for bytes: read as the preset listing reads names (Utf8Text::decode), with every
+    control character (a line break, say) shown as U+FFFD, so that the text stays on one line. */
+juce::String displayText(const std::string& bytes)
+{
+    const juce::String decoded = velk::Utf8Text::decode(bytes.data(), bytes.size());
+    juce::String text;
+    text.preallocateBytes(decoded.getNumBytesAsUTF8());
+    for (const juce::juce_wchar c : decoded)
+        text += c < 0x20 || (c >= 0x7f && c < 0xa0) ? static_cast<juce::juce_wchar>(0xfffd) : c;
+    return text;
+}
+
+/** A file's name as the dialog shows it. */
 juce::String displayName(const juce::File& file)
 {
-    return velk::Utf8Text::makeValid(file.getFileName());
+    return displayText(lastPartOf(bytesOf(file)));
 }
 
 /** The visible entries of a listing, sorted by name ignoring case. */
@@ -30,7 +101,7 @@ juce::Array<juce::File> visibleSorted(juce::Array<juce::File> files, bool preset
     files.removeIf(
         [presetsOnly](const juce::File& file)
         {
-            return file.getFileName().startsWithChar('.') ||
+            return lastPartOf(bytesOf(file)).rfind('.', 0) == 0 ||
                    (presetsOnly && !velk::PresetLibrary::isPresetFile(file));
         });
     std::sort(files.begin(), files.end(),
@@ -55,7 +126,7 @@ PresetFileDialog::PresetFileDialog(Mode dialogMode, const juce::String& title, c
 
     upButton.setIcon(EmbeddedFonts::iconGlyph(levelUpGlyph));
     upButton.setTooltip(TRANS("Go to the enclosing folder"));
-    upButton.onClick = [this] { setFolder(folder.getParentDirectory()); };
+    upButton.onClick = [this] { setFolder(parentOf(folder)); };
     addAndMakeVisible(upButton);
 
     folderLabel.setMinimumHorizontalScale(1.0f);
@@ -79,6 +150,7 @@ PresetFileDialog::PresetFileDialog(Mode dialogMode, const juce::String& title, c
     {
         selectedFile = juce::File();
         askToReplace({});
+        updateConfirmButton();
     };
     addAndMakeVisible(nameField);
 
@@ -97,8 +169,8 @@ PresetFileDialog::PresetFileDialog(Mode dialogMode, const juce::String& title, c
     addAndMakeVisible(cancelButton);
 
     juce::File start = startFolder;
-    while (start != juce::File() && !start.isDirectory() && start.getParentDirectory() != start)
-        start = start.getParentDirectory();
+    while (start != juce::File() && !start.isDirectory() && parentOf(start) != start)
+        start = parentOf(start);
     setFolder(start);
 }
 
@@ -113,13 +185,14 @@ void PresetFileDialog::setFolder(const juce::File& newFolder)
     entries = visibleSorted(velk::PresetLibrary::listFolder(folder, true), false);
     folderCount = entries.size();
     entries.addArray(visibleSorted(velk::PresetLibrary::listFolder(folder, false), true));
-    folderLabel.setText(velk::Utf8Text::makeValid(folder.getFullPathName()), juce::dontSendNotification);
-    upButton.setEnabled(folder.getParentDirectory() != folder);
+    folderLabel.setText(displayText(bytesOf(folder)), juce::dontSendNotification);
+    upButton.setEnabled(parentOf(folder) != folder);
     selectedFile = juce::File();
     list.deselectAllRows();
     list.updateContent();
     list.scrollToEnsureRowIsOnscreen(0);
     askToReplace({});
+    updateConfirmButton();
 }
 
 void PresetFileDialog::chooseEntry(int row)
@@ -141,6 +214,13 @@ void PresetFileDialog::selectEntry(const juce::File& entry)
     nameField.setText(displayName(entry), false);
     askToReplace({});
     selectedFile = entry;
+    updateConfirmButton();
+}
+
+void PresetFileDialog::updateConfirmButton()
+{
+    // Without a name the button would do nothing.
+    confirmButton.setEnabled(selectedFile != juce::File() || nameField.getText().trim().isNotEmpty());
 }
 
 juce::File PresetFileDialog::fileOfName() const
@@ -151,7 +231,7 @@ juce::File PresetFileDialog::fileOfName() const
     const juce::String name = nameField.getText().trim();
     if (name.isEmpty())
         return {};
-    const juce::File file = folder.getChildFile(name);
+    const juce::File file = fileNamed(folder, name);
     if (mode == Mode::save && !file.isDirectory())
         return velk::PresetLibrary::withPresetExtension(file);
     return file;
@@ -177,7 +257,7 @@ void PresetFileDialog::confirm()
             finish(file);
         return;
     }
-    if (!file.getParentDirectory().isDirectory())
+    if (!parentOf(file).isDirectory())
         return;
     if (file.exists() && file != fileToReplace)
     {

@@ -10,9 +10,13 @@
 /** The editor's dialog for choosing a preset file to save or to load: a page over the editor that
     lists the current folder's subfolders and ".xml" files, with a way up, a file name field and
     the confirming and cancelling buttons. Saving adds ".xml" to a name without it and asks before
-    it replaces a file. Folders are listed with PresetLibrary::listFolder, never with the
-    framework's directory iterator, which writes past its text for some file names; the process's
-    current folder and environment are never touched.
+    it replaces a file; the confirming button is disabled while there is no name. Folders are
+    listed with PresetLibrary::listFolder, never with the framework's directory iterator, which
+    writes past its text for some file names. Names are shown and used as the preset listing shows
+    and uses them: a name that is no UTF-8 reads as Utf8Text::decode reads it, while its file keeps
+    its bytes (paths are taken apart and joined as bytes); a control character in a name (a line
+    break) shows as U+FFFD, and a listed file chosen by its row is the file itself, whatever its name
+    holds. The process's current folder and environment are never touched.
 
     The choice (a default juce::File when cancelled) reaches the callback asynchronously, after the
     call that made it, and never once the dialog is gone, so the callback may delete the dialog.
@@ -45,7 +49,8 @@ public:
     void chooseEntry(int row);
 
     /** The confirming button (or Return in the name field): enters a folder of that name, or
-        chooses the file named in the field (in save mode after the question to replace). */
+        chooses the file named in the field (in save mode after the question to replace); nothing
+        without a name. */
     void confirm();
 
     /** The cancelling button (or Escape): the callback receives no file. */
@@ -55,6 +60,7 @@ public:
     juce::File getFileToReplace() const { return fileToReplace; }
 
     juce::TextEditor& getNameField() { return nameField; }
+    juce::TextButton& getConfirmButton() { return confirmButton; }
     juce::ListBox& getList() { return list; }
 
     void paint(juce::Graphics& g) override;
@@ -69,6 +75,8 @@ private:
 
     /** Shows a listed file's name in the name field and makes it the file to choose. */
     void selectEntry(const juce::File& entry);
+    /** Enables the confirming button while there is a file or a name to confirm. */
+    void updateConfirmButton();
     /** The selected listed file, else the file the name field names relative to the listed folder
         (with ".xml" added when saving). */
     juce::File fileOfName() const;

@@ -337,12 +337,32 @@ void ProcessorHeaderComponent::buttonClicked(juce::Button* button)
     }
     else if (button == nextPresetButton.get())
     {
-        settingsManager->loadNextPreset();
+        stepPreset(1);
     }
     else if (button == previousPresetButton.get())
     {
-        settingsManager->loadPreviousPreset();
+        stepPreset(-1);
     }
+}
+
+void ProcessorHeaderComponent::stepPreset(int step)
+{
+    const int count = settingsManager->getNumPresets();
+    if (count <= 0)
+        return;
+    // After a row that could not be loaded (its alert told why), the next step goes on from that row
+    // instead of trying it again, as long as the current row has not changed since.
+    const int current = settingsManager->getCurrentPresetIndex();
+    const int from =
+        refusedRow >= 0 && refusedRow < count && refusedAfterRow == current ? refusedRow : current;
+    const int row = ((from + step) % count + count) % count;
+    if (editor->loadPresetRow(row))
+    {
+        refusedRow = -1;
+        return;
+    }
+    refusedRow = row;
+    refusedAfterRow = current;
 }
 
 bool ProcessorHeaderComponent::isSearching() const
@@ -540,10 +560,32 @@ void ProcessorHeaderComponent::showHelp()
     if (path.isEmpty() || !juce::File(path).existsAsFile())
         path = findHelpFile("en");
 
-    // The desktop's viewer would say nothing about a file that is missing or a start that failed.
+    // The desktop's viewer would say nothing about a file that is missing, a start that failed or a
+    // program that found nothing to show the file with.
     if (path.isEmpty() || !juce::File(path).existsAsFile())
+    {
         showHelpAlert(TRANS("The help of #PLUGINNAME# is not installed.").replace("#PLUGINNAME#", title));
-    else if (!velk::DesktopLauncher::openFile(juce::File(path)))
+        return;
+    }
+    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
+    const auto whenFinished = [header, path](int exitStatus)
+    {
+        // On the launcher's thread: the alert waits for the message thread and for a header that still
+        // exists then.
+        if (exitStatus != 0)
+            juce::MessageManager::callAsync(
+                [header, path, exitStatus]
+                {
+                    if (header != nullptr)
+                        header->showHelpAlert(
+                            TRANS("The help could not be opened: xdg-open could not show it "
+                                  "(exit status #STATUS#). You can open the file "
+                                  "yourself: #FILE#")
+                                .replace("#STATUS#", juce::String(exitStatus))
+                                .replace("#FILE#", path));
+                });
+    };
+    if (!velk::DesktopLauncher::openFile(juce::File(path), whenFinished))
         showHelpAlert(TRANS("The help could not be opened: no program to open it (xdg-open) was found."));
 }
 

@@ -115,8 +115,9 @@ public:
     void showAboutBox();
 
     /** Opens the help of the interface language (the English help when there is none) in the
-        desktop's program for HTML files. When no help file is installed or no program can be
-        started, an alert says so. */
+        desktop's program for HTML files. When no help file is installed, no program can be started
+        or the program ends with a failure (it found nothing to show the file with), an alert says
+        so; the last comes on a later message, and only while the header exists. */
     void showHelp();
 
     /** The help file to open for a language code: the first that exists of the file of the
@@ -163,6 +164,8 @@ protected:
 private:
     void handleAsyncUpdate() override;
     void showHelpAlert(const juce::String& message);
+    /** Loads the row step rows after the current one (wrapping around), through the editor. */
+    void stepPreset(int step);
     void openSearch();
     void closeSearch();
     void showMainMenu();
@@ -194,6 +197,9 @@ private:
     juce::PopupMenu mainMenu;
     std::unique_ptr<juce::DialogWindow> aboutWindow;
     std::unique_ptr<juce::AlertWindow> helpAlert;
+    /** The row the previous or next button could not load, and the current row then; -1: none. */
+    int refusedRow = -1;
+    int refusedAfterRow = -1;
 
     /** The latest preset name told, waiting for the message thread. */
     std::mutex pendingNameMutex;

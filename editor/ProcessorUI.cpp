@@ -100,7 +100,9 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 ProcessorUI::~ProcessorUI()
 {
     notifications.reset();
+    clipboardReader.reset();
     presetFileDialog.reset();
+    presetAlert.reset();
     preferencesPage.reset();
     languageAlert.reset();
     tooltipWindow.reset();
@@ -267,8 +269,10 @@ void ProcessorUI::buildPresetMenu()
     presetMenu.addItem(importPresetItem, TRANS("Load user preset file..."));
     presetMenu.addSeparator();
     presetMenu.addItem(copyPresetItem, TRANS("Copy to clipboard"), clipboardReachable());
+    // The framework's clipboard text is the primary selection's when the clipboard has no owner.
     presetMenu.addItem(pastePresetItem, TRANS("Paste from clipboard"),
-                       clipboardReachable() && juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+                       clipboardReachable() && ClipboardReader::hasOwner() &&
+                           juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
 }
 
 void ProcessorUI::showPresetMenu(juce::Component* target)
@@ -294,8 +298,18 @@ void ProcessorUI::presetMenuItemChosen(int itemId)
     else if (itemId == pastePresetItem)
         pastePresetFromClipboard();
     else if (itemId >= firstPresetItem)
-        if (ProcessorSettingsManager* const manager = getSettingsManager())
-            manager->loadPreset(itemId - firstPresetItem);
+        loadPresetRow(itemId - firstPresetItem);
+}
+
+bool ProcessorUI::loadPresetRow(int index)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr || index < 0 || index >= manager->getNumPresets())
+        return false;
+    if (manager->loadPreset(index))
+        return true;
+    showPresetAlert(manager->getPresetName(index));
+    return false;
 }
 
 void ProcessorUI::exportPreset(const juce::String& path)
@@ -305,16 +319,23 @@ void ProcessorUI::exportPreset(const juce::String& path)
         return;
     if (path.isEmpty())
     {
+        // The chosen file as it stands: its path may hold bytes that are no UTF-8.
         showPresetFileDialog(PresetFileDialog::Mode::save,
                              TRANS("Please choose a file name for the preset file you want to export..."),
-                             [this](const juce::File& file) { exportPreset(file.getFullPathName()); });
+                             [this](const juce::File& file) { exportPresetFile(file); });
         return;
     }
-    if (!juce::File::isAbsolutePath(path))
-        return;
+    if (juce::File::isAbsolutePath(path))
+        exportPresetFile(juce::File(path));
+}
 
+void ProcessorUI::exportPresetFile(const juce::File& chosen)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
     // The preset scan lists ".xml" files only.
-    const juce::File file = PresetLibrary::withPresetExtension(juce::File(path));
+    const juce::File file = PresetLibrary::withPresetExtension(chosen);
     if (!manager->savePresetFile(file))
         return;
     manager->setCurrentPresetName(PresetLibrary::nameOf(file));
@@ -331,16 +352,23 @@ void ProcessorUI::importPreset(const juce::String& path)
     {
         showPresetFileDialog(PresetFileDialog::Mode::open,
                              TRANS("Please select the preset file you want to import..."),
-                             [this](const juce::File& file) { importPreset(file.getFullPathName()); });
+                             [this](const juce::File& file) { importPresetFile(file); });
         return;
     }
-    if (!juce::File::isAbsolutePath(path))
-        return;
+    if (juce::File::isAbsolutePath(path))
+        importPresetFile(juce::File(path));
+}
 
-    const juce::File file(path);
+void ProcessorUI::importPresetFile(const juce::File& file)
+{
+    ProcessorSettingsManager* const manager = getSettingsManager();
+    if (manager == nullptr)
+        return;
     const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseFile(file);
     if (preset != nullptr && applyPresetAsEdit(*preset))
         manager->setCurrentPresetName(PresetLibrary::nameOf(file));
+    else
+        showPresetAlert(PresetLibrary::nameOf(file));
 }
 
 void ProcessorUI::copyPresetToClipboard()
@@ -357,9 +385,20 @@ void ProcessorUI::pastePresetFromClipboard()
 {
     if (getSettingsManager() == nullptr || !clipboardReachable())
         return;
-    if (const std::unique_ptr<juce::XmlElement> preset =
-            UntrustedXmlReader::parseText(juce::SystemClipboard::getTextFromClipboard()))
-        applyPresetAsEdit(*preset);
+    if (clipboardReader == nullptr)
+        clipboardReader = std::make_unique<ClipboardReader>();
+    // The reader belongs to the editor: it never calls back once the editor is gone.
+    clipboardReader->read(
+        [this](const juce::String& text)
+        {
+            if (const std::unique_ptr<juce::XmlElement> preset = UntrustedXmlReader::parseText(text))
+                applyPresetAsEdit(*preset);
+        });
+}
+
+bool ProcessorUI::isPasting() const
+{
+    return clipboardReader != nullptr && clipboardReader->isReading();
 }
 
 bool ProcessorUI::applyPresetAsEdit(const juce::XmlElement& preset)
@@ -498,6 +537,22 @@ void ProcessorUI::showLanguageAlert()
     languageAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
                              juce::KeyPress(juce::KeyPress::escapeKey));
     enterOwnedModalState(*this, &ProcessorUI::languageAlert);
+}
+
+void ProcessorUI::showPresetAlert(const juce::String& presetName)
+{
+    // An editor that is not on the screen (one being built or tested without a display) shows none.
+    if (!isShowing())
+        return;
+    const juce::String message =
+        TRANS("\"#PRESETNAME#\" is not a #PLUGINNAME# preset. The settings have not been changed.")
+            .replace("#PLUGINNAME#", getName())
+            .replace("#PRESETNAME#", presetName);
+    presetAlert = std::make_unique<juce::AlertWindow>(TRANS("Preset not loaded"), message,
+                                                      juce::MessageBoxIconType::WarningIcon, this);
+    presetAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
+                           juce::KeyPress(juce::KeyPress::escapeKey));
+    enterOwnedModalState(*this, &ProcessorUI::presetAlert);
 }
 
 } // namespace velk::audio

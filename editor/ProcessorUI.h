@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ClipboardReader.h"
 #include "editor/PresetFileDialog.h"
 #include "editor/ProcessorNotificationQueue.h"
 #include "editor/properties/PropertyEditor.h"
@@ -119,7 +120,8 @@ public:
 
     /** Rescans the preset folders and fills the preset menu: a section per top folder of the preset
         tree with its presets (subfolders as submenus), then the import and export commands; paste
-        is enabled while the clipboard holds text. Empty without a preset manager. Reads the disk. */
+        is enabled while the clipboard (not the primary selection) holds text. Empty without a preset
+        manager. Reads the disk. */
     void buildPresetMenu();
 
     /** Builds the preset menu and shows it below target; the choice reaches presetMenuItemChosen,
@@ -128,6 +130,11 @@ public:
 
     /** Carries out a preset menu choice (0: dismissed, nothing). */
     void presetMenuItemChosen(int itemId);
+
+    /** Loads a row of the preset list at the user's request (the preset menu, the previous and next
+        buttons) as the preset manager loads it, after an undo step. A row whose file is no preset of
+        this processor changes nothing, and an alert says so. False when nothing was loaded. */
+    bool loadPresetRow(int index);
 
     /** Saves the current settings as a preset file: with an empty path the preset file dialog asks
         for it (starting in the user preset folder), else an absolute path is used. ".xml" is added
@@ -138,15 +145,20 @@ public:
     /** Loads a preset file from anywhere: with an empty path the preset file dialog asks for it,
         else an absolute path is used. A preset this processor accepts is applied after an undo step
         and named after its file; any other file (missing, oversized, malformed, of another
-        processor) changes nothing. */
+        processor) changes nothing, and an alert says so. */
     void importPreset(const juce::String& path);
 
     /** Puts the current settings, with the current preset name, on the clipboard as preset XML. */
     void copyPresetToClipboard();
 
     /** Applies preset XML from the clipboard as importPreset applies a file (undo step first, a
-        refused text changes nothing); a "preset-name" in it becomes the current name. */
+        refused text changes nothing); a "preset-name" in it becomes the current name. Only text
+        copied to the clipboard is taken, never the primary selection; it is read asynchronously
+        (ClipboardReader) and applied on a later message, unless the editor is gone by then. */
     void pastePresetFromClipboard();
+
+    /** Whether a paste is waiting for the clipboard's text. */
+    bool isPasting() const;
 
     const juce::PopupMenu& getPresetMenu() const { return presetMenu; }
     PresetFileDialog* getPresetFileDialog() const { return presetFileDialog.get(); }
@@ -160,6 +172,8 @@ public:
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     PropertyEditor* getPreferencesPage() const { return preferencesPage.get(); }
     juce::AlertWindow* getLanguageAlert() const { return languageAlert.get(); }
+    /** The alert about a preset that could not be loaded, while it is open. */
+    juce::AlertWindow* getPresetAlert() const { return presetAlert.get(); }
 
     /** Called on the message thread when the user has chosen another interface language (the
         application settings hold it already), so that the host adapter stores the choice at once. */
@@ -182,6 +196,10 @@ private:
         value is no int. */
     int sizeFrom(const std::shared_ptr<Variant::BaseVariantImpl>& value, int fallback, int minimum) const;
     void showLanguageAlert();
+    /** Says that the preset of this name was not loaded; only while the editor is on the screen. */
+    void showPresetAlert(const juce::String& presetName);
+    void exportPresetFile(const juce::File& chosen);
+    void importPresetFile(const juce::File& file);
     /** Opens the preset file dialog over the editor below the header (replacing one still open);
         chosen receives the file, never a cancelled choice, and only while the editor lives. */
     void showPresetFileDialog(PresetFileDialog::Mode mode, const juce::String& title,
@@ -199,8 +217,10 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<PropertyEditor> preferencesPage;
     std::unique_ptr<juce::AlertWindow> languageAlert;
+    std::unique_ptr<juce::AlertWindow> presetAlert;
     juce::PopupMenu presetMenu;
     std::unique_ptr<PresetFileDialog> presetFileDialog;
+    std::unique_ptr<ClipboardReader> clipboardReader;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
 };
 

@@ -62,6 +62,25 @@ PresetDocument::readSettings(const juce::XmlElement& preset, const audio::BaseAu
     return PresetSettingsReader::read(*settings, processor, acceptedProcessorIds, excludedParameters);
 }
 
+bool PresetDocument::writeFile(const juce::XmlElement& document, const juce::File& file)
+{
+    // The framework's own temporary file finds the folder by reading the path as text.
+    const juce::File temporary = juce::File::createFileWithoutCheckingPath(
+        file.getFullPathName() + ".tmp" +
+        juce::String::toHexString(juce::Random::getSystemRandom().nextInt()));
+    const juce::TemporaryFile replacement(file, temporary);
+    {
+        juce::FileOutputStream out(temporary);
+        if (!out.openedOk())
+            return false;
+        document.writeTo(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return replacement.overwriteTargetFileWithTemporary();
+}
+
 const juce::XmlElement* PresetDocument::findCustomData(const juce::XmlElement& preset)
 {
     return firstChildNamed(preset, "CustomData");

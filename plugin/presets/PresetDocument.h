@@ -36,6 +36,12 @@ public:
     readSettings(const juce::XmlElement& preset, const audio::BaseAudioProcessor& processor,
                  const std::list<ProcessorId>& acceptedProcessorIds, const std::set<int>& excludedParameters);
 
+    /** Writes a document to a file in the framework's default XML text format, through a temporary
+        file beside it (named by appending to the path's bytes, so that a folder whose name is no
+        UTF-8 works too) that then replaces it; false, and the file untouched, when that fails.
+        Allocates; writes the disk. */
+    static bool writeFile(const juce::XmlElement& document, const juce::File& file);
+
     /** The first "CustomData" child (name compared ignoring case); null when there is none. */
     static const juce::XmlElement* findCustomData(const juce::XmlElement& preset);
 

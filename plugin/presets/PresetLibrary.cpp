@@ -4,6 +4,7 @@
 #include "plugin/state/Utf8Text.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -156,12 +157,18 @@ juce::Array<juce::File> PresetLibrary::listFolder(const juce::File& folder, bool
 
 bool PresetLibrary::isPresetFile(const juce::File& file)
 {
-    return file.getFileName().endsWithIgnoreCase(".xml");
+    // From the path's bytes: the framework's text functions misread (and may read past) a path that
+    // is no UTF-8.
+    const std::string path = file.getFullPathName().toStdString();
+    const size_t slash = path.rfind('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return path.size() - start >= 4 && strncasecmp(path.c_str() + path.size() - 4, ".xml", 4) == 0;
 }
 
 juce::File PresetLibrary::withPresetExtension(const juce::File& file)
 {
-    return isPresetFile(file) ? file : file.getSiblingFile(file.getFileName() + ".xml");
+    return isPresetFile(file) ? file
+                              : juce::File::createFileWithoutCheckingPath(file.getFullPathName() + ".xml");
 }
 
 juce::String PresetLibrary::nameOf(const juce::File& file)

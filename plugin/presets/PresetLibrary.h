@@ -58,10 +58,12 @@ public:
         (Utf8Text::decode), so that a file name in another encoding gives a readable name. */
     static juce::String nameOf(const juce::File& file);
 
-    /** Whether a file's name ends with ".xml", ignoring case: the files the scan lists. */
+    /** Whether a file's name ends with ".xml", ignoring case: the files the scan lists. Read from the
+        path's bytes, which may be no UTF-8. */
     static bool isPresetFile(const juce::File& file);
 
-    /** file, or the file of its name with ".xml" added when it is no preset file by name. */
+    /** file, or the file of its name with ".xml" added when it is no preset file by name (the path's
+        bytes kept as they are). */
     static juce::File withPresetExtension(const juce::File& file);
 
     /** A handle sharing the tree's nodes. */

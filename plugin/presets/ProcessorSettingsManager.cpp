@@ -107,10 +107,10 @@ void ProcessorSettingsManager::setCurrentPresetName(const juce::String& name)
     notifyPresetChanged();
 }
 
-void ProcessorSettingsManager::loadPreset(int index)
+bool ProcessorSettingsManager::loadPreset(int index)
 {
     if (processor == nullptr || index < 0 || index >= presets.size())
-        return;
+        return false;
 
     if (index == PresetLibrary::resetPresetIndex)
     {
@@ -120,7 +120,7 @@ void ProcessorSettingsManager::loadPreset(int index)
         currentPresetName = presets.getEntry(index).name;
         notifyPresetChanged();
         notifyProcessorStateLoaded();
-        return;
+        return true;
     }
 
     // A refused file changes nothing: not the settings, not the undo history, not the current
@@ -130,10 +130,13 @@ void ProcessorSettingsManager::loadPreset(int index)
     std::shared_ptr<files::MemoryStream> before = snapshotOfCurrentState();
     const int previousIndex = currentPresetIndex;
     currentPresetIndex = index;
-    if (loadPresetFile(juce::File(entry.path), entry.name))
-        history.pushUndo(std::move(before));
-    else
+    if (!loadPresetFile(juce::File(entry.path), entry.name))
+    {
         currentPresetIndex = previousIndex;
+        return false;
+    }
+    history.pushUndo(std::move(before));
+    return true;
 }
 
 void ProcessorSettingsManager::loadNextPreset()
@@ -227,7 +230,7 @@ bool ProcessorSettingsManager::loadPresetFile(const juce::File& file, const juce
 bool ProcessorSettingsManager::savePresetFile(const juce::File& file)
 {
     const std::unique_ptr<juce::XmlElement> document = createPresetXml({});
-    if (!document->writeTo(file))
+    if (!PresetDocument::writeFile(*document, file))
         return false;
     currentPresetName = PresetLibrary::nameOf(file);
     return true;

@@ -116,8 +116,8 @@ public:
         parameters (reset row, name and listeners told, then the processor's listeners) or loads
         the row's file (loadPresetFile with the row's name). A file that cannot be loaded, and an
         index outside the list, change nothing: not the parameters, the name, the current row nor
-        the undo history. */
-    void loadPreset(int index);
+        the undo history; false then. */
+    bool loadPreset(int index);
 
     /** Loads the row after the current one, the first after the last. */
     void loadNextPreset();

@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +26,17 @@ namespace
 
 std::mutex starterMutex;
 DesktopLauncher::Starter testStarter;
+
+/** The folders searched when PATH is not set. */
+constexpr const char* defaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
+
+bool isExecutableFile(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
 
 bool isHostCharacter(juce::juce_wchar c)
 {
@@ -87,15 +101,15 @@ public:
 
 } // namespace
 
-bool DesktopLauncher::openWebPage(const juce::String& address)
+bool DesktopLauncher::openWebPage(const juce::String& address, Finished finished)
 {
-    return isWebAddress(address) && start({"xdg-open", address});
+    return isWebAddress(address) && start({"xdg-open", address}, std::move(finished));
 }
 
-bool DesktopLauncher::openFile(const juce::File& file)
+bool DesktopLauncher::openFile(const juce::File& file, Finished finished)
 {
     const juce::String path = file.getFullPathName();
-    return path.startsWithChar('/') && start({"xdg-open", path});
+    return path.startsWithChar('/') && start({"xdg-open", path}, std::move(finished));
 }
 
 bool DesktopLauncher::isWebAddress(const juce::String& address)
@@ -122,14 +136,14 @@ bool DesktopLauncher::isWebAddress(const juce::String& address)
     return true;
 }
 
-bool DesktopLauncher::start(const juce::StringArray& arguments)
+bool DesktopLauncher::start(const juce::StringArray& arguments, Finished finished)
 {
     Starter starter;
     {
         const std::lock_guard<std::mutex> lock(starterMutex);
         starter = testStarter;
     }
-    return starter ? starter(arguments) : spawn(arguments);
+    return starter ? starter(arguments, std::move(finished)) : spawn(arguments, std::move(finished));
 }
 
 void DesktopLauncher::setStarterForTesting(Starter starter)
@@ -138,9 +152,36 @@ void DesktopLauncher::setStarterForTesting(Starter starter)
     testStarter = std::move(starter);
 }
 
-bool DesktopLauncher::spawn(const juce::StringArray& arguments)
+std::string DesktopLauncher::findProgram(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    if (name.find('/') != std::string::npos)
+        return name.front() == '/' && isExecutableFile(name) ? name : std::string();
+
+    const char* const path = std::getenv("PATH");
+    const std::string folders = path != nullptr ? path : defaultSearchPath;
+    for (size_t start = 0; start <= folders.size();)
+    {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        // An empty or relative element names the working folder, whatever program lies there.
+        if (folder.empty() || folder.front() != '/')
+            continue;
+        const std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+bool DesktopLauncher::spawn(const juce::StringArray& arguments, Finished finished)
 {
     if (arguments.isEmpty() || arguments[0].isEmpty())
+        return false;
+    const std::string program = findProgram(arguments[0].toStdString());
+    if (program.empty())
         return false;
 
     // The argument vector is made before the spawn; the child runs no code of ours.
@@ -158,18 +199,23 @@ bool DesktopLauncher::spawn(const juce::StringArray& arguments)
         return false;
 
     pid_t child = 0;
-    if (posix_spawnp(&child, argv[0], &fileActions.actions, &spawnAttributes.attributes, argv.data(),
-                     environ) != 0)
+    if (posix_spawn(&child, program.c_str(), &fileActions.actions, &spawnAttributes.attributes, argv.data(),
+                    environ) != 0)
         return false;
 
     // The program may run for as long as it likes (xdg-open may wait for the program it opens);
-    // a thread of its own collects it, so that no finished process is left behind.
+    // a thread of its own collects it, so that no finished process is left behind, and tells how
+    // it ended.
     std::thread(
-        [child]
+        [child, finished = std::move(finished)]
         {
-            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR)
-            {
-            }
+            int status = 0;
+            pid_t collected = -1;
+            do
+                collected = waitpid(child, &status, 0);
+            while (collected < 0 && errno == EINTR);
+            if (finished)
+                finished(collected == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         })
         .detach();
     return true;

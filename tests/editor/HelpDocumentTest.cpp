@@ -155,6 +155,46 @@ TEST(HelpDocument, TheParameterReferenceHasTheEnginesRangesAndDefaults)
     }
 }
 
+// The product's meter is the level meter's compact form, which has no clip strip (its layout gives the
+// strip no height): the help describes what it shows, the zones up to the over colour above -10 dB,
+// the held peak of the last 5 seconds and the double click that clears it.
+TEST(HelpDocument, DescribesTheMeterAsTheProductShowsIt)
+{
+    struct Words
+    {
+        const char* code;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string space = "\xc2\xa0";
+    const Words languages[] = {
+        {"en",
+         {"\xe2\x88\x92"
+          "10" +
+              space + "dB",
+          "5" + space + "seconds", "red line", "Double-click"},
+         {"strip", "stays dark"}},
+        {"de",
+         {"\xe2\x88\x92"
+          "10" +
+              space + "dB",
+          "5" + space + "Sekunden", "rote Linie", "Doppelklick"},
+         {"Streifen", "dunkel bleibt"}},
+    };
+    for (const Words& language : languages)
+    {
+        SCOPED_TRACE(language.code);
+        const std::string text = helpText(language.code);
+        const size_t start = text.find("<h2 id=\"meter\">");
+        ASSERT_NE(start, std::string::npos);
+        const std::string section = text.substr(start, text.find("<h2", start + 1) - start);
+        for (const std::string& word : language.present)
+            EXPECT_NE(section.find(word), std::string::npos) << word;
+        for (const std::string& word : language.absent)
+            EXPECT_EQ(section.find(word), std::string::npos) << word;
+    }
+}
+
 TEST(HelpDocument, DescribesEveryFactoryPresetUnderItsShownName)
 {
     const juce::LocalisedStrings german(

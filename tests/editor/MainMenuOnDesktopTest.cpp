@@ -11,11 +11,15 @@
 #include "support/PixelProbes.h"
 #include "support/RecordingLauncher.h"
 #include "support/ScopedDefaultLookAndFeel.h"
+#include "support/ScopedEnvironment.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -197,7 +201,7 @@ TEST_F(MainMenuOnDesktop, HelpThatCannotBeOpenedIsReportedAndNothingElseStarts)
                                           "<html/>");
         std::vector<juce::StringArray> started;
         velk::DesktopLauncher::setStarterForTesting(
-            [&started, c](const juce::StringArray& arguments)
+            [&started, c](const juce::StringArray& arguments, const velk::DesktopLauncher::Finished&)
             {
                 started.push_back(arguments);
                 return c.starts;
@@ -219,6 +223,71 @@ TEST_F(MainMenuOnDesktop, HelpThatCannotBeOpenedIsReportedAndNothingElseStarts)
         alert->exitModalState(1); // its OK button
         dispatchPendingMessages();
         EXPECT_EQ(editor->header.getHelpAlert(), nullptr);
+    }
+}
+
+// xdg-open starts but finds no program for HTML files (it then ends with status 3): the same kind of
+// alert says so, from the launcher's thread through the message thread, and only while the header
+// exists.
+TEST_F(MainMenuOnDesktop, HelpWhoseProgramFailsIsReportedWhileTheHeaderLives)
+{
+    const juce::File help = TemporaryPresetFolders::write(
+        folders.root.getChildFile("installed/Help/TestProduct_en.html"), "<html/>");
+    const juce::File standIn = folders.root.getChildFile("bin/xdg-open");
+    TemporaryPresetFolders::write(standIn, "#!/bin/sh\nexit 3\n");
+    ASSERT_TRUE(standIn.setExecutePermission(true));
+    {
+        const ScopedEnvironment path("PATH", standIn.getParentDirectory().getFullPathName().toRawUTF8());
+        const auto editor = openEditor();
+        editor->header.mainMenuItemChosen(ProcessorHeaderComponent::helpItem);
+        {
+            const Watchdog watchdog("the help's alert", std::chrono::seconds(60));
+            while (editor->header.getHelpAlert() == nullptr)
+            {
+                dispatchPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        juce::AlertWindow* alert = editor->header.getHelpAlert();
+        EXPECT_TRUE(alert->isCurrentlyModal());
+        EXPECT_EQ(alert->getDescription(),
+                  "Help. The help could not be opened: xdg-open could not show it (exit status 3). You can "
+                  "open the file yourself: " +
+                      help.getFullPathName());
+        renderSnapshot(*alert, "help-alert-program-failed");
+        alert->exitModalState(1);
+        dispatchPendingMessages();
+        EXPECT_EQ(editor->header.getHelpAlert(), nullptr);
+    }
+
+    struct Case
+    {
+        const char* name;
+        int exitStatus;
+        bool headerLives;
+    };
+    const Case cases[] = {
+        {"opened", 0, true},
+        {"ended by a signal", -1, true},
+        {"failed after the editor closed", 3, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingLauncher launcher;
+        auto editor = openEditor();
+        editor->header.mainMenuItemChosen(ProcessorHeaderComponent::helpItem);
+        ASSERT_EQ(launcher.finished.size(), 1u);
+        ASSERT_TRUE(launcher.finished[0]);
+        if (!c.headerLives)
+            editor.reset();
+        std::thread([&] { launcher.finished[0](c.exitStatus); }).join();
+        dispatchPendingMessages();
+        EXPECT_EQ(modalCount(), c.exitStatus != 0 && c.headerLives ? 1 : 0);
+        if (editor != nullptr)
+        {
+            EXPECT_EQ(editor->header.getHelpAlert() != nullptr, c.exitStatus != 0);
+        }
     }
 }
 

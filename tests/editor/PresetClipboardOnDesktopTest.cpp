@@ -9,11 +9,17 @@
 #include "support/MessageDispatch.h"
 #include "support/PixelProbes.h"
 #include "support/ScopedDefaultLookAndFeel.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
+
+// Last: Xlib's macros clash with the framework's names.
+#include "support/SelectionOwner.h"
 
 namespace
 {
@@ -28,6 +34,26 @@ bool pasteEnabled(velk::audio::ProcessorUI& editor)
         if (item.getItem().itemID == velk::audio::ProcessorUI::pastePresetItem)
             return item.getItem().isEnabled;
     return false;
+}
+
+/** Waits until a paste the editor started has its text and has applied it. */
+void waitForPaste(velk::audio::ProcessorUI& editor)
+{
+    const Watchdog watchdog("the paste", std::chrono::seconds(60));
+    while (editor.isPasting())
+    {
+        dispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    dispatchPendingMessages();
+}
+
+/** A preset document with these values and this name, as another program would hold it. */
+juce::String presetText(const std::vector<float>& values, const juce::String& name)
+{
+    PresetTestProduct source;
+    source.setValues(values);
+    return source.createPresetXml(name)->toString();
 }
 
 /** The desktop's popup menu window that is showing, or null. */
@@ -67,6 +93,7 @@ TEST_F(PresetClipboardOnDesktop, CopyInOneInstancePasteInAnother)
     EXPECT_TRUE(juce::SystemClipboard::getTextFromClipboard().startsWith("<?xml"));
     EXPECT_TRUE(pasteEnabled(targetEditor));
     targetEditor.presetMenuItemChosen(velk::audio::ProcessorUI::pastePresetItem);
+    waitForPaste(targetEditor);
     EXPECT_EQ(target.values(), source.values());
     EXPECT_EQ(target.getCurrentPresetName(), source.getCurrentPresetName());
     EXPECT_EQ(targetEditor.headerChild("currentPresetButton")->getButtonText(),
@@ -124,10 +151,54 @@ TEST_F(PresetClipboardOnDesktop, AHostilePasteChangesNothing)
 
         juce::SystemClipboard::copyTextToClipboard(c.text);
         editor.pastePresetFromClipboard();
+        waitForPaste(editor);
         EXPECT_EQ(product.values(), edited);
         EXPECT_EQ(product.getCurrentPresetName(), "Edited");
         product.undo();
         EXPECT_EQ(product.values(), product.defaults()) << "no undo step of its own";
+    }
+}
+
+// Text merely selected in another program is the primary selection, not the clipboard (the framework's
+// clipboard read falls back to it): with nothing copied, paste offers and takes nothing, and it takes
+// what was copied even while something else is selected.
+TEST_F(PresetClipboardOnDesktop, PastesOnlyWhatWasCopiedNeverTheSelection)
+{
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    const std::vector<float> copied{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
+    const SelectionOwner selected("PRIMARY", presetText(edited, "Selected"));
+
+    struct Case
+    {
+        const char* name;
+        const char* clipboard; // what another program copied; null: nothing
+        bool isText;
+        std::vector<float> values;
+        const char* presetName;
+    };
+    const Case cases[] = {
+        {"nothing copied", nullptr, false, product.defaults(), "Reset"},
+        {"an image copied", "", false, product.defaults(), "Reset"},
+        {"a preset copied", "Copied", true, copied, "Copied"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SelectionOwner::clear("CLIPBOARD");
+        std::unique_ptr<SelectionOwner> clipboard;
+        if (c.clipboard != nullptr)
+            clipboard =
+                std::make_unique<SelectionOwner>("CLIPBOARD", presetText(copied, c.clipboard), c.isText);
+        if (c.clipboard == nullptr || c.isText)
+        {
+            EXPECT_EQ(pasteEnabled(editor), c.isText);
+        }
+
+        editor.pastePresetFromClipboard();
+        waitForPaste(editor);
+        EXPECT_EQ(product.values(), c.values);
+        EXPECT_EQ(product.getCurrentPresetName(), c.presetName);
     }
 }
 

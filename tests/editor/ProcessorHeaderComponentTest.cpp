@@ -252,6 +252,39 @@ TEST_F(ProcessorHeaderTest, ButtonsWorkOnThePresetManager)
     }
 }
 
+// A file in the user folder that is no preset is listed by its name; loading it changes nothing, and
+// the previous and next buttons go on past it instead of trying it again and again.
+TEST_F(ProcessorHeaderTest, PreviousAndNextGoPastAFileThatIsNoPreset)
+{
+    writeUserPresets(folders);
+    TemporaryPresetFolders::write(folders.userFolder().getChildFile("bx garbage.xml"), "not a preset");
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    ASSERT_EQ(product.getPresetName(3), "bx garbage");
+
+    struct Step
+    {
+        const char* button;
+        float level;
+        const char* name;
+        int row;
+    };
+    const Step steps[] = {
+        {"nextPresetButton", -1.0f, "a", 1},     {"nextPresetButton", -2.0f, "b", 2},
+        {"nextPresetButton", -2.0f, "b", 2},     {"nextPresetButton", -3.0f, "c", 4},
+        {"previousPresetButton", -3.0f, "c", 4}, {"previousPresetButton", -2.0f, "b", 2},
+        {"previousPresetButton", -1.0f, "a", 1},
+    };
+    for (const Step& step : steps)
+    {
+        click(editor, step.button);
+        SCOPED_TRACE(juce::String(step.button) + " to " + step.name);
+        EXPECT_EQ(product.getParameterValue(PresetTestProcessor::level), step.level);
+        EXPECT_EQ(product.getCurrentPresetName(), step.name);
+        EXPECT_EQ(product.getCurrentPresetIndex(), step.row);
+    }
+}
+
 TEST_F(ProcessorHeaderTest, TheLogoOpensTheMakersSiteOnlyAsAnHttpsAddress)
 {
     struct Case

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,21 @@ juce::File writePreset(const juce::File& file, float level)
 void writeRawNamedFile(const juce::File& folder, const std::string& name, const juce::String& text)
 {
     std::ofstream(folder.getFullPathName().toStdString() + "/" + name) << text.toStdString();
+}
+
+/** The file of a path given as raw bytes, kept as they are (as the folder listing keeps them). */
+juce::File rawFile(const std::string& path)
+{
+    return juce::File::createFileWithoutCheckingPath(juce::String(
+        juce::CharPointer_UTF8(path.c_str()), juce::CharPointer_UTF8(path.c_str() + path.size())));
+}
+
+/** The level stored in a preset file given by the raw bytes of its path; NaN when it is none. */
+float levelIn(const std::string& path)
+{
+    PresetTestProduct reader;
+    return reader.loadPresetFile(rawFile(path), "x") ? reader.getParameterValue(PresetTestProcessor::level)
+                                                     : std::numeric_limits<float>::quiet_NaN();
 }
 
 class ProcessorUIPresetTest : public ::testing::Test
@@ -351,6 +369,113 @@ TEST_F(ProcessorUIPresetTest, TheFileDialogListsFoldersAndPresetsSafelyAndOpensO
         dispatchPendingMessages();
     }
     EXPECT_EQ(product.getParameterValue(PresetTestProcessor::level), -5.0f);
+}
+
+// A folder name in Latin-1 and a file name with a line break: the dialog shows them as the preset
+// listing shows them (readable, on one line) and addresses the files they belong to.
+TEST_F(ProcessorUIPresetTest, TheFileDialogShowsAndUsesNamesThatAreNoPlainText)
+{
+    const std::string user = folders.userFolder().getFullPathName().toStdString();
+    const std::string latinFolder = user + "/Caf\xe9";
+    ASSERT_EQ(::mkdir(latinFolder.c_str(), 0755), 0);
+    const juce::String preset =
+        writePreset(folders.root.getChildFile("preset.xml"), -7.0f).loadFileAsString();
+    writeRawNamedFile(rawFile(latinFolder), "inside.xml", preset);
+    writeRawNamedFile(folders.userFolder(), "two\nlines.xml", preset);
+
+    // The listing's names.
+    product.rebuildPresetTree(nullptr);
+    std::vector<juce::String> listed;
+    for (int row = 0; row < product.getNumPresets(); ++row)
+        listed.push_back(product.getPresetName(row));
+    EXPECT_EQ(listed, (std::vector<juce::String>{"Reset", "two\nlines", "inside"}));
+
+    // A preset saved into the Latin-1 folder under a typed name, and an existing one replaced there.
+    editor.exportPreset({});
+    PresetFileDialog* dialog = editor.getPresetFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->getNumEntries(), 2);
+    EXPECT_EQ(dialog->getEntry(0).getFullPathName().toStdString(), latinFolder);
+    renderSnapshot(editor, "preset-file-dialog-odd-names");
+    dialog->chooseEntry(0);
+    EXPECT_EQ(dialog->getFolder().getFullPathName().toStdString(), latinFolder);
+    ASSERT_EQ(dialog->getNumEntries(), 1);
+    dialog->getNameField().setText("fresh", true);
+    dispatchPendingMessages();
+    dialog->confirm();
+    dispatchPendingMessages();
+    EXPECT_EQ(editor.getPresetFileDialog(), nullptr) << "saved and closed";
+    EXPECT_EQ(levelIn(latinFolder + "/fresh.xml"), edited[0]);
+    EXPECT_EQ(product.getCurrentPresetName(), "fresh");
+
+    product.setParameterValue(PresetTestProcessor::level, -3.0f, nullptr, false);
+    editor.exportPreset({});
+    dialog = editor.getPresetFileDialog();
+    dialog->setFolder(dialog->getEntry(0));
+    ASSERT_EQ(dialog->getNumEntries(), 2);
+    dialog->chooseEntry(1);
+    EXPECT_EQ(dialog->getNameField().getText(), "inside.xml");
+    EXPECT_EQ(dialog->getFileToReplace().getFullPathName().toStdString(), latinFolder + "/inside.xml");
+    renderSnapshot(editor, "preset-file-dialog-latin-folder");
+    dialog->confirm();
+    dispatchPendingMessages();
+    EXPECT_EQ(levelIn(latinFolder + "/inside.xml"), -3.0f);
+
+    // The name with a line break shows on one line; replacing and opening reach its file.
+    product.setParameterValue(PresetTestProcessor::level, -5.0f, nullptr, false);
+    editor.exportPreset({});
+    dialog = editor.getPresetFileDialog();
+    dialog->chooseEntry(1);
+    EXPECT_EQ(dialog->getNameField().getText(), juce::String::fromUTF8("two\xef\xbf\xbdlines.xml"));
+    EXPECT_EQ(dialog->getFileToReplace().getFullPathName().toStdString(), user + "/two\nlines.xml");
+    renderSnapshot(editor, "preset-file-dialog-line-break");
+    dialog->confirm();
+    dispatchPendingMessages();
+    EXPECT_EQ(levelIn(user + "/two\nlines.xml"), -5.0f);
+    EXPECT_EQ(folders.userFolder().findChildFiles(juce::File::findFiles, false).size(), 1);
+
+    product.setParameterValue(PresetTestProcessor::level, 0.0f, nullptr, false);
+    editor.importPreset({});
+    editor.getPresetFileDialog()->chooseEntry(1);
+    dispatchPendingMessages();
+    EXPECT_EQ(product.getParameterValue(PresetTestProcessor::level), -5.0f);
+}
+
+TEST_F(ProcessorUIPresetTest, TheFileDialogConfirmsOnlyWithAName)
+{
+    writePreset(folders.userFolder().getChildFile("A.xml"), -1.0f);
+
+    editor.exportPreset({});
+    PresetFileDialog* dialog = editor.getPresetFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    juce::TextButton& save = dialog->getConfirmButton();
+    EXPECT_FALSE(save.isEnabled()) << "no name yet";
+    dialog->getNameField().setText("   ", true);
+    dispatchPendingMessages();
+    EXPECT_FALSE(save.isEnabled()) << "blanks are no name";
+    dialog->getNameField().setText("Mine", true);
+    dispatchPendingMessages();
+    EXPECT_TRUE(save.isEnabled());
+    dialog->getNameField().setText({}, true);
+    dispatchPendingMessages();
+    EXPECT_FALSE(save.isEnabled());
+    renderSnapshot(editor, "preset-file-dialog-save-without-name");
+    dialog->confirm();
+    dispatchPendingMessages();
+    EXPECT_EQ(editor.getPresetFileDialog(), dialog) << "nothing to save";
+    dialog->chooseEntry(0);
+    EXPECT_TRUE(save.isEnabled()) << "a listed file, to replace";
+    dialog->setFolder(folders.root);
+    EXPECT_TRUE(save.isEnabled()) << "its name stays";
+    dialog->cancel();
+    dispatchPendingMessages();
+
+    editor.importPreset({});
+    dialog = editor.getPresetFileDialog();
+    EXPECT_FALSE(dialog->getConfirmButton().isEnabled()) << "no file chosen yet";
+    dialog->chooseEntry(0);
+    dispatchPendingMessages();
+    EXPECT_EQ(product.getParameterValue(PresetTestProcessor::level), -1.0f);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include "host/HostTest.h"
 
+#include "support/Watchdog.h"
 #include "tools/hosting/WavFile.h"
 
+#include <chrono>
 #include <cstring>
 
 namespace
@@ -152,6 +154,60 @@ TEST_F(Renderer, TrustsNoHeaderAboutTheSamplesAFileHolds)
     const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
     ASSERT_TRUE(rendered.has_value());
     EXPECT_EQ(rendered->samples.getNumSamples(), audio->samples.getNumSamples());
+}
+
+// The framework's WAV reader never ends on a frame of more than 5,760 bytes (it reads no frame per
+// pass), and reads samples of other sizes than 8, 16, 24 and 32 bits as garbage: files with more
+// channels than the plug-in takes, or with such samples, are refused from their header with a
+// message saying why.
+TEST_F(Renderer, RefusesWavFilesItCannotTakeAndSaysWhy)
+{
+    struct Case
+    {
+        const char* name;
+        short format;
+        int channels;
+        short bits;
+        int bytesPerFrame;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"1,441 float channels", 3, 1441, 32, 5764, "it has 1441 channels; the plug-in takes at most 14"},
+        {"2,000 float channels", 3, 2000, 32, 8000, "it has 2000 channels; the plug-in takes at most 14"},
+        {"15 channels", 1, 15, 16, 30, "it has 15 channels; the plug-in takes at most 14"},
+        {"samples of 12 bits", 1, 2, 12, 3, "its samples have 12 bits"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::MemoryOutputStream bytes;
+        const int dataBytes = 4 * c.bytesPerFrame;
+        bytes.write("RIFF", 4);
+        bytes.writeInt(36 + dataBytes);
+        bytes.write("WAVEfmt ", 8);
+        bytes.writeInt(16);
+        bytes.writeShort(c.format);
+        bytes.writeShort(static_cast<short>(c.channels));
+        bytes.writeInt(48000);
+        bytes.writeInt(48000 * c.bytesPerFrame);
+        bytes.writeShort(static_cast<short>(c.bytesPerFrame));
+        bytes.writeShort(c.bits);
+        bytes.write("data", 4);
+        bytes.writeInt(dataBytes);
+        bytes.writeRepeatedByte(0, static_cast<size_t>(dataBytes));
+        ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
+
+        const Watchdog watchdog(c.name, std::chrono::seconds(60));
+        juce::String reason;
+        EXPECT_FALSE(velk::tools::WavFile::read(input, &reason).has_value());
+        EXPECT_TRUE(reason.startsWith(c.reason)) << reason;
+
+        const auto [exitCode, output] = render({});
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(output.contains("cannot read " + input.getFullPathName() + " as WAV: " + c.reason))
+            << output;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists());
+    }
 }
 
 } // namespace

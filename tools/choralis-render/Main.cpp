@@ -67,10 +67,11 @@ bool parseOptions(const juce::StringArray& args, Options& options)
 
 int render(const Options& options)
 {
-    auto input = velk::tools::WavFile::read(options.input);
+    juce::String reason;
+    auto input = velk::tools::WavFile::read(options.input, &reason);
     if (!input)
     {
-        std::cerr << "cannot read " << options.input.getFullPathName() << " as WAV\n";
+        std::cerr << "cannot read " << options.input.getFullPathName() << " as WAV: " << reason << "\n";
         return 1;
     }
 

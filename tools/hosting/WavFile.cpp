@@ -8,25 +8,39 @@
 namespace velk::tools
 {
 
-std::optional<WavFile::Audio> WavFile::read(const juce::File& file)
+std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String* reason)
 {
+    const auto refuse = [reason](const juce::String& why) -> std::optional<Audio>
+    {
+        if (reason != nullptr)
+            *reason = why;
+        return std::nullopt;
+    };
+
     juce::WavAudioFormat format;
     std::unique_ptr<juce::AudioFormatReader> reader(
         format.createReaderFor(file.createInputStream().release(), true));
     if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0)
-        return std::nullopt;
+        return refuse("it is no WAV file");
+    if (reader->numChannels > static_cast<unsigned int>(maximumChannels))
+        return refuse("it has " + juce::String(reader->numChannels) +
+                      " channels; the plug-in takes at most " + juce::String(maximumChannels));
+    const unsigned int bits = reader->bitsPerSample;
+    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return refuse("its samples have " + juce::String(bits) +
+                      " bits; only 8, 16, 24 and 32 bits are read");
 
     // The header's data size is not trusted: no more frames than the file's bytes can hold.
-    const auto frameBytes = static_cast<juce::int64>(reader->numChannels) * ((reader->bitsPerSample + 7) / 8);
+    const auto frameBytes = static_cast<juce::int64>(reader->numChannels) * (bits / 8);
     const juce::int64 frames = std::min(reader->lengthInSamples, file.getSize() / frameBytes);
     if (frames < 0 || frames > std::numeric_limits<int>::max())
-        return std::nullopt;
+        return refuse("it holds more samples than can be read");
 
     Audio audio;
     audio.sampleRate = reader->sampleRate;
     audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(frames));
     if (!reader->read(&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
-        return std::nullopt;
+        return refuse("its samples cannot be read");
     return audio;
 }
 

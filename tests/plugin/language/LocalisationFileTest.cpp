@@ -40,10 +40,13 @@ std::string unescaped(const std::string& literal)
     return text;
 }
 
-/** Texts passed as literals to a translation call anywhere in the program's sources. */
+/** Texts passed as literals to a translation call anywhere in the program's sources: TRANS and every
+    function whose name speaks of translating (juce::translate, translateText, helpers such as
+    formatTranslated), with adjacent literals joined as the compiler joins them. */
 std::set<std::string> literalTexts()
 {
-    const std::regex call(R"re((?:juce::translate|translateText|TRANS)\s*\(\s*"((?:[^"\\]|\\.)*)")re");
+    const std::regex call(R"re((?:\b\w*[Tt]ranslat\w*|\bTRANS)\s*\(\s*((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+    const std::regex piece(R"re("((?:[^"\\]|\\.)*)")re");
     std::set<std::string> texts;
     for (const char* folder : {"engine", "plugin", "editor", "displays"})
         for (const juce::File& file :
@@ -51,7 +54,13 @@ std::set<std::string> literalTexts()
         {
             const std::string text = file.loadFileAsString().toStdString();
             for (std::sregex_iterator match(text.begin(), text.end(), call), end; match != end; ++match)
-                texts.insert(unescaped((*match)[1].str()));
+            {
+                const std::string literals = (*match)[1].str();
+                std::string joined;
+                for (std::sregex_iterator part(literals.begin(), literals.end(), piece); part != end; ++part)
+                    joined += (*part)[1].str();
+                texts.insert(unescaped(joined));
+            }
         }
     return texts;
 }
@@ -94,6 +103,7 @@ TEST(LocalisationFile, TheGermanFileTranslatesEveryTextTheProgramTranslates)
 
     std::set<std::string> texts = literalTexts();
     EXPECT_TRUE(texts.count("Factory presets") == 1 && texts.count("Reset") == 1);
+    EXPECT_TRUE(texts.count("%.2f oct.") == 1) << "the readouts' formats";
     for (const auto& group : {engineTexts(), presetTexts()})
         texts.insert(group.begin(), group.end());
     EXPECT_GE(texts.size(), 35u);

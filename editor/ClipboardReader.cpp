@@ -1,0 +1,275 @@
+#include "editor/ClipboardReader.h"
+
+#include "plugin/state/Utf8Text.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+// Xlib's declarations only: its functions are looked up at run time. Included last, since its
+// macros (None, KeyPress, ...) clash with the framework's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace
+{
+
+constexpr int pollMilliseconds = 10;
+constexpr juce::uint32 answerMilliseconds = 1000;
+
+/** The Xlib functions a read uses, from the library the framework loads as well. */
+struct Xlib
+{
+    Display* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(Display*) = nullptr;
+    Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+    Window (*getSelectionOwner)(Display*, Atom) = nullptr;
+    Window (*defaultRootWindow)(Display*) = nullptr;
+    Window (*createSimpleWindow)(Display*, Window, int, int, unsigned int, unsigned int, unsigned int,
+                                 unsigned long, unsigned long) = nullptr;
+    int (*destroyWindow)(Display*, Window) = nullptr;
+    int (*convertSelection)(Display*, Atom, Atom, Atom, Window, Time) = nullptr;
+    int (*flush)(Display*) = nullptr;
+    int (*pending)(Display*) = nullptr;
+    int (*nextEvent)(Display*, XEvent*) = nullptr;
+    int (*getWindowProperty)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                             unsigned long*, unsigned char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    bool loaded = false;
+
+    /** The process's Xlib, loaded once and kept; not loaded when the library is missing. */
+    static const Xlib& get()
+    {
+        static const Xlib xlib = load();
+        return xlib;
+    }
+
+private:
+    template <typename Function>
+    static bool find(void* library, const char* name, Function& function)
+    {
+        function = reinterpret_cast<Function>(dlsym(library, name));
+        return function != nullptr;
+    }
+
+    static Xlib load()
+    {
+        Xlib x;
+        void* const library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+        if (library == nullptr)
+            return x;
+        x.loaded =
+            find(library, "XOpenDisplay", x.openDisplay) && find(library, "XCloseDisplay", x.closeDisplay) &&
+            find(library, "XInternAtom", x.internAtom) &&
+            find(library, "XGetSelectionOwner", x.getSelectionOwner) &&
+            find(library, "XDefaultRootWindow", x.defaultRootWindow) &&
+            find(library, "XCreateSimpleWindow", x.createSimpleWindow) &&
+            find(library, "XDestroyWindow", x.destroyWindow) &&
+            find(library, "XConvertSelection", x.convertSelection) && find(library, "XFlush", x.flush) &&
+            find(library, "XPending", x.pending) && find(library, "XNextEvent", x.nextEvent) &&
+            find(library, "XGetWindowProperty", x.getWindowProperty) && find(library, "XFree", x.free);
+        return x;
+    }
+};
+
+/** The display the framework opens: DISPLAY, else ":0.0". */
+const char* displayName()
+{
+    const char* const name = std::getenv("DISPLAY");
+    return name != nullptr && name[0] != 0 ? name : ":0.0";
+}
+
+} // namespace
+
+/** The readers' X connection, with an unmapped window that receives the owners' answers. Opened
+    once and kept for the process: an owner may answer after a read has ended (its reader gone), and
+    an answer sent to a window that no longer exists is an X error in the owner's process, which may
+    be this one. Message thread only. */
+struct ClipboardReader::Connection
+{
+    /** The connection, opened at the first call that can reach the display; null until then. */
+    static Connection* get()
+    {
+        static Connection* connection = nullptr;
+        if (connection != nullptr)
+            return connection;
+        const Xlib& x = Xlib::get();
+        if (!x.loaded)
+            return nullptr;
+        Display* const display = x.openDisplay(displayName());
+        if (display == nullptr)
+            return nullptr;
+        // Never deleted: see above.
+        connection = new Connection(x, display);
+        return connection;
+    }
+
+    Connection(const Xlib& xlib, Display* openDisplay)
+        : x(xlib)
+        , display(openDisplay)
+    {
+        window = x.createSimpleWindow(display, x.defaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        clipboard = x.internAtom(display, "CLIPBOARD", False);
+        utf8 = x.internAtom(display, "UTF8_STRING", False);
+        incremental = x.internAtom(display, "INCR", False);
+        property = x.internAtom(display, "CHORALIS_CLIPBOARD", False);
+    }
+
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    /** Asks the clipboard's owner for its text in a format; the answer is an event for the window
+        (with no property when there is no owner or it has no text in that format). */
+    void ask(Atom format)
+    {
+        target = format;
+        x.convertSelection(display, clipboard, format, property, window, CurrentTime);
+        x.flush(display);
+    }
+
+    /** The next answer that has arrived: true with its text (empty when it holds none) in text. */
+    bool nextAnswer(bool& refused, juce::String& text)
+    {
+        while (x.pending(display) > 0)
+        {
+            XEvent event;
+            x.nextEvent(display, &event);
+            if (event.type != SelectionNotify || event.xselection.requestor != window)
+                continue;
+            refused = event.xselection.property == None;
+            text = refused ? juce::String() : takeText();
+            return true;
+        }
+        return false;
+    }
+
+    /** The text the owner stored in the window's property, removing it; empty for anything but text
+        of at most maxBytes. */
+    juce::String takeText()
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long remaining = 0;
+        unsigned char* data = nullptr;
+        const long longs = static_cast<long>(maxBytes / 4 + 1);
+        if (x.getWindowProperty(display, window, property, 0, longs, True, AnyPropertyType, &type, &format,
+                                &count, &remaining, &data) != Success)
+            return {};
+
+        juce::String text;
+        // Larger texts come in pieces (INCR); none of them is a preset.
+        if (data != nullptr && format == 8 && remaining == 0 && count <= maxBytes && type != incremental)
+        {
+            const auto* const bytes = reinterpret_cast<const char*>(data);
+            if (type == utf8)
+            {
+                text = velk::Utf8Text::decode(bytes, count);
+            }
+            else if (type == XA_STRING)
+            {
+                // Latin-1: every byte is the character of its value.
+                text.preallocateBytes(2 * count);
+                for (unsigned long index = 0; index < count; ++index)
+                    if (data[index] != 0)
+                        text += static_cast<juce::juce_wchar>(data[index]);
+            }
+        }
+        if (data != nullptr)
+            x.free(data);
+        return text;
+    }
+
+    const Xlib& x;
+    Display* const display;
+    Window window = None;
+    Atom clipboard = None;
+    Atom utf8 = None;
+    Atom incremental = None;
+    Atom property = None;
+    Atom target = None;
+    /** The reader whose read is under way, or null. */
+    ClipboardReader* reader = nullptr;
+};
+
+ClipboardReader::ClipboardReader() = default;
+
+ClipboardReader::~ClipboardReader()
+{
+    stopTimer();
+    if (connection != nullptr && connection->reader == this)
+        connection->reader = nullptr;
+}
+
+bool ClipboardReader::read(Callback newCallback)
+{
+    stopTimer();
+    callback = nullptr;
+    connection = Connection::get();
+    if (connection == nullptr)
+        return false;
+
+    // Answers to reads that have ended are dropped.
+    bool refused = false;
+    juce::String text;
+    while (connection->nextAnswer(refused, text))
+    {
+    }
+
+    connection->reader = this;
+    callback = std::move(newCallback);
+    connection->ask(connection->utf8);
+    startTime = juce::Time::getMillisecondCounter();
+    startTimer(pollMilliseconds);
+    return true;
+}
+
+bool ClipboardReader::isReading() const
+{
+    return isTimerRunning();
+}
+
+bool ClipboardReader::hasOwner()
+{
+    Connection* const connection = Connection::get();
+    return connection != nullptr &&
+           connection->x.getSelectionOwner(connection->display, connection->clipboard) != None;
+}
+
+void ClipboardReader::timerCallback()
+{
+    // Another reader's read has taken over the connection.
+    if (connection == nullptr || connection->reader != this)
+    {
+        stopTimer();
+        callback = nullptr;
+        return;
+    }
+
+    bool refused = false;
+    juce::String text;
+    while (connection->nextAnswer(refused, text))
+    {
+        // No text in UTF-8: perhaps in Latin-1; otherwise the clipboard holds no text.
+        if (refused && connection->target == connection->utf8)
+        {
+            connection->ask(XA_STRING);
+            continue;
+        }
+        finish(text);
+        return;
+    }
+
+    if (juce::Time::getMillisecondCounter() - startTime > answerMilliseconds)
+        finish({});
+}
+
+void ClipboardReader::finish(const juce::String& text)
+{
+    stopTimer();
+    connection->reader = nullptr;
+    const Callback call = std::move(callback);
+    callback = nullptr;
+    if (call)
+        call(text);
+}
