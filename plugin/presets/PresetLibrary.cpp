@@ -52,32 +52,51 @@ void PresetLibrary::locateFolders(const juce::String& makerName, const juce::Str
     (void)userFolder.createDirectory();
 }
 
-void PresetLibrary::rebuild(juce::UndoManager* undoManager)
+PresetLibrary::Scan PresetLibrary::scan() const
 {
-    tree.removeAllChildren(undoManager);
-    list.clearQuick();
-
+    Scan result;
     juce::ValueTree factoryNode(folderType);
     factoryNode.setProperty(nameProperty, juce::translate("Factory presets"), nullptr);
-    tree.addChild(factoryNode, 0, undoManager);
     juce::ValueTree userNode(folderType);
     userNode.setProperty(nameProperty, juce::translate("User presets"), nullptr);
-    tree.addChild(userNode, 1, undoManager);
 
     const juce::String resetName = Utf8Text::makeValid(juce::translate("Reset"));
     juce::ValueTree resetNode(presetType);
     resetNode.setProperty(nameProperty, resetName, nullptr);
     resetNode.setProperty(indexProperty, resetPresetIndex, nullptr);
     factoryNode.addChild(resetNode, 0, nullptr);
-    list.add({resetName, resetPresetPath});
+    result.list.add({resetName, resetPresetPath});
 
     int runningIndex = resetPresetIndex + 1;
-    scanFolder(factoryNode, factoryFolder, runningIndex, true);
-    scanFolder(userNode, userFolder, runningIndex, false);
+    scanFolder(factoryNode, factoryFolder, runningIndex, true, result.list);
+    scanFolder(userNode, userFolder, runningIndex, false, result.list);
+    result.folders.add(factoryNode);
+    result.folders.add(userNode);
+    return result;
+}
+
+void PresetLibrary::takeList(Scan& scan)
+{
+    list.swapWith(scan.list);
+    scan.list.clear();
+}
+
+void PresetLibrary::takeTree(const Scan& scan, juce::UndoManager* undoManager)
+{
+    tree.removeAllChildren(undoManager);
+    for (int i = 0; i < scan.folders.size(); ++i)
+        tree.addChild(scan.folders.getReference(i), i, undoManager);
+}
+
+void PresetLibrary::rebuild(juce::UndoManager* undoManager)
+{
+    Scan result = scan();
+    takeList(result);
+    takeTree(result, undoManager);
 }
 
 void PresetLibrary::scanFolder(juce::ValueTree& folderNode, const juce::File& folder, int& runningIndex,
-                               bool factory)
+                               bool factory, PresetList& list)
 {
     if (!folder.isDirectory())
         return;
@@ -85,11 +104,11 @@ void PresetLibrary::scanFolder(juce::ValueTree& folderNode, const juce::File& fo
     juce::Array<juce::File> subfolders = listFolder(folder, true);
     sortByPath(subfolders);
 
-    addPresetFiles(folder, folderNode, runningIndex, factory);
+    addPresetFiles(folder, folderNode, runningIndex, factory, list);
     for (int j = 0; j < subfolders.size(); ++j)
     {
         juce::ValueTree node(folderType);
-        addPresetFiles(subfolders.getReference(j), node, runningIndex, factory);
+        addPresetFiles(subfolders.getReference(j), node, runningIndex, factory, list);
         const juce::String name = nameOf(subfolders.getReference(j));
         node.setProperty(nameProperty, factory ? Utf8Text::makeValid(juce::translate(name)) : name, nullptr);
         folderNode.addChild(node, j, nullptr);
@@ -97,7 +116,7 @@ void PresetLibrary::scanFolder(juce::ValueTree& folderNode, const juce::File& fo
 }
 
 void PresetLibrary::addPresetFiles(const juce::File& folder, juce::ValueTree& node, int& runningIndex,
-                                   bool factory)
+                                   bool factory, PresetList& list)
 {
     if (!folder.isDirectory())
         return;

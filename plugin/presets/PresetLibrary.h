@@ -14,7 +14,13 @@ namespace velk
 /** The preset folders of a processor (factory and user) scanned into the preset tree and the flat
     preset list, whose row 0 is the reset row. The preset manager keeps one.
 
-    Threads: no lock; the preset manager's callers use it on one thread at a time.
+    A rescan reads the folders into a Scan without touching the list or the tree, so that the disk
+    is read outside any lock; the scan then replaces the list (takeList) and the tree's children
+    (takeTree).
+
+    Threads: no lock of its own. The preset manager guards the list with its lock; the tree belongs
+    to the thread that rescans (the message thread); scan, the folders and the static functions may
+    run on any thread.
     @see ProcessorSettingsManager */
 class PresetLibrary
 {
@@ -33,18 +39,40 @@ public:
         missing (a failure is ignored). Rescans nothing. */
     void locateFolders(const juce::String& makerName, const juce::String& processorName);
 
-    /** Rescans both folders into a new list and the tree's children: a "PresetFolder" for the factory
-        presets (the reset row's "Preset" first) and one for the user presets. undoManager records
-        the tree changes. Allocates; reads the disk. */
+    /** Both folders as a rescan finds them: the new list and the tree's new children. */
+    struct Scan
+    {
+        PresetList list;
+        /** A "PresetFolder" for the factory presets (the reset row's "Preset" first), then one for
+            the user presets. */
+        juce::Array<juce::ValueTree> folders;
+    };
+
+    /** Reads both folders; changes nothing here. Allocates; reads the disk. */
+    Scan scan() const;
+
+    /** Makes the scan's list the preset list (the scan's list is left empty). */
+    void takeList(Scan& scan);
+
+    /** Makes the scan's folders the tree's children; undoManager records the tree changes. */
+    void takeTree(const Scan& scan, juce::UndoManager* undoManager);
+
+    /** Rescans both folders into the list and the tree (scan, takeList, takeTree). */
     void rebuild(juce::UndoManager* undoManager);
 
     /** Adds a folder's presets, then one "PresetFolder" node per direct subfolder with that
-        subfolder's presets, to the folder node; runningIndex is the next free list row. Names are
-        translated for the factory presets. */
-    void scanFolder(juce::ValueTree& folderNode, const juce::File& folder, int& runningIndex, bool factory);
+        subfolder's presets, to the folder node and to list; runningIndex is the next free list row.
+        Names are translated for the factory presets. */
+    static void scanFolder(juce::ValueTree& folderNode, const juce::File& folder, int& runningIndex,
+                           bool factory, PresetList& list);
 
     /** Adds a "Preset" node and a list row for each "*.xml" file (ignoring case) of the folder. */
-    void addPresetFiles(const juce::File& folder, juce::ValueTree& node, int& runningIndex, bool factory);
+    static void addPresetFiles(const juce::File& folder, juce::ValueTree& node, int& runningIndex,
+                               bool factory, PresetList& list);
+
+    /** The preset list, for callers that add rows themselves (ProcessorSettingsManager's folder
+        scans). */
+    PresetList& getList() { return list; }
 
     /** The direct subfolders (directories true) or regular files of a folder, hidden ones
         included, symbolic links followed, unsorted. Listed without the framework's directory

@@ -32,36 +32,46 @@ void ProcessorSettingsManager::initialise(audio::BaseAudioProcessor* newProcesso
     if (processor == nullptr)
         return;
 
-    history.setAB(std::make_shared<files::MemoryStream>());
-    takeSnapshot(history.getAB());
-
+    const std::shared_ptr<files::MemoryStream> first = snapshotOfCurrentState();
     acceptedProcessorIds = {processor->getUid()};
-
     presets = PresetLibrary();
     presets.locateFolders(makerName, juce::String(processor->getName()));
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        history.setAB(first);
+    }
     rebuildPresetTree(nullptr);
 
+    const std::lock_guard<std::mutex> lock(stateMutex);
     currentPresetIndex = PresetLibrary::resetPresetIndex;
     currentPresetName = presets.getEntry(PresetLibrary::resetPresetIndex).name;
 }
 
 void ProcessorSettingsManager::rebuildPresetTree(juce::UndoManager* undoManager)
 {
-    presets.rebuild(undoManager);
-    if (currentPresetIndex < 0 || currentPresetIndex >= presets.size())
-        currentPresetIndex = PresetLibrary::resetPresetIndex;
+    // The disk is read without the lock; the new list replaces the old one at once.
+    PresetLibrary::Scan scan = presets.scan();
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        presets.takeList(scan);
+        if (currentPresetIndex < 0 || currentPresetIndex >= presets.size())
+            currentPresetIndex = PresetLibrary::resetPresetIndex;
+    }
+    presets.takeTree(scan, undoManager);
 }
 
 void ProcessorSettingsManager::scanPresetFolder(juce::ValueTree& folderNode, const juce::File& folder,
                                                 int& runningIndex, bool factory)
 {
-    presets.scanFolder(folderNode, folder, runningIndex, factory);
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    PresetLibrary::scanFolder(folderNode, folder, runningIndex, factory, presets.getList());
 }
 
 void ProcessorSettingsManager::addPresetFiles(const juce::File& folder, juce::ValueTree& node,
                                               int& runningIndex, bool factory)
 {
-    presets.addPresetFiles(folder, node, runningIndex, factory);
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    PresetLibrary::addPresetFiles(folder, node, runningIndex, factory, presets.getList());
 }
 
 juce::ValueTree ProcessorSettingsManager::getPresetTree() const
@@ -76,63 +86,92 @@ juce::File ProcessorSettingsManager::getUserPresetFolder() const
 
 int ProcessorSettingsManager::getNumPresets() const
 {
+    const std::lock_guard<std::mutex> lock(stateMutex);
     return presets.size();
 }
 
 juce::String ProcessorSettingsManager::getPresetName(int index) const
 {
+    const std::lock_guard<std::mutex> lock(stateMutex);
     return presets.getEntry(index).name;
 }
 
 void ProcessorSettingsManager::setPresetName(int index, const juce::String& name)
 {
     const juce::String validName = Utf8Text::makeValid(name);
+    const std::lock_guard<std::mutex> lock(stateMutex);
     if (presets.rename(index, validName) && index == currentPresetIndex)
         currentPresetName = validName;
 }
 
 int ProcessorSettingsManager::getCurrentPresetIndex() const
 {
+    const std::lock_guard<std::mutex> lock(stateMutex);
     return currentPresetIndex;
 }
 
 juce::String ProcessorSettingsManager::getCurrentPresetName() const
 {
+    const std::lock_guard<std::mutex> lock(stateMutex);
     return currentPresetName;
 }
 
 void ProcessorSettingsManager::setCurrentPresetName(const juce::String& name)
 {
-    currentPresetName = Utf8Text::makeValid(name);
+    const juce::String validName = Utf8Text::makeValid(name);
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        currentPresetName = validName;
+    }
     notifyPresetChanged();
 }
 
 bool ProcessorSettingsManager::loadPreset(int index)
 {
-    if (processor == nullptr || index < 0 || index >= presets.size())
+    if (processor == nullptr)
         return false;
+
+    // A copy of the row: another thread may rescan the folders while the file loads.
+    PresetEntry entry;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (index < 0 || index >= presets.size())
+            return false;
+        entry = presets.getEntry(index);
+    }
 
     if (index == PresetLibrary::resetPresetIndex)
     {
         pushUndoSnapshot();
-        currentPresetIndex = index;
+        {
+            const std::lock_guard<std::mutex> lock(stateMutex);
+            currentPresetIndex = index;
+        }
         resetToDefaults();
-        currentPresetName = presets.getEntry(index).name;
+        {
+            const std::lock_guard<std::mutex> lock(stateMutex);
+            currentPresetName = entry.name;
+        }
         notifyPresetChanged();
         notifyProcessorStateLoaded();
         return true;
     }
 
     // A refused file changes nothing: not the settings, not the undo history, not the current
-    // row (the host's current program). A copy of the row: a listener may rescan the folders
-    // while the file loads.
-    const PresetEntry entry = presets.getEntry(index);
+    // row (the host's current program).
     std::shared_ptr<files::MemoryStream> before = snapshotOfCurrentState();
-    const int previousIndex = currentPresetIndex;
-    currentPresetIndex = index;
-    if (!loadPresetFile(juce::File(entry.path), entry.name))
+    int previousIndex = 0;
     {
-        currentPresetIndex = previousIndex;
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        previousIndex = currentPresetIndex;
+        currentPresetIndex = index;
+    }
+    const bool loaded = loadPresetFile(juce::File(entry.path), entry.name);
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    if (!loaded)
+    {
+        if (currentPresetIndex == index)
+            currentPresetIndex = previousIndex;
         return false;
     }
     history.pushUndo(std::move(before));
@@ -141,21 +180,34 @@ bool ProcessorSettingsManager::loadPreset(int index)
 
 void ProcessorSettingsManager::loadNextPreset()
 {
-    const int count = getNumPresets();
-    if (count > 0)
-        loadPreset((currentPresetIndex + 1) % count);
+    int next = 0;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        const int count = presets.size();
+        if (count <= 0)
+            return;
+        next = (currentPresetIndex + 1) % count;
+    }
+    loadPreset(next);
 }
 
 void ProcessorSettingsManager::loadPreviousPreset()
 {
-    const int count = getNumPresets();
-    if (count > 0)
-        loadPreset((currentPresetIndex + count - 1) % count);
+    int previous = 0;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        const int count = presets.size();
+        if (count <= 0)
+            return;
+        previous = (currentPresetIndex + count - 1) % count;
+    }
+    loadPreset(previous);
 }
 
 void ProcessorSettingsManager::findPresets(const juce::String& text,
                                            std::vector<PresetSearchResult>& results) const
 {
+    const std::lock_guard<std::mutex> lock(stateMutex);
     presets.find(text, results);
 }
 
@@ -232,6 +284,7 @@ bool ProcessorSettingsManager::savePresetFile(const juce::File& file)
     const std::unique_ptr<juce::XmlElement> document = createPresetXml({});
     if (!PresetDocument::writeFile(*document, file))
         return false;
+    const std::lock_guard<std::mutex> lock(stateMutex);
     currentPresetName = PresetLibrary::nameOf(file);
     return true;
 }
@@ -266,7 +319,7 @@ bool ProcessorSettingsManager::takeSnapshot(std::shared_ptr<files::MemoryStream>
     const bool saved = processor->saveState(stream);
     if (auto* const customData = dynamic_cast<audio::BaseCustomData*>(processor))
         SnapshotRecords::writeCustomData(*stream, *customData);
-    SnapshotRecords::writeName(*stream, snapshotNameTag, currentPresetName);
+    SnapshotRecords::writeName(*stream, snapshotNameTag, getCurrentPresetName());
     return saved;
 }
 
@@ -281,60 +334,101 @@ bool ProcessorSettingsManager::restoreSnapshot(std::shared_ptr<files::MemoryStre
         SnapshotRecords::readCustomData(*stream, *customData);
 
     if (const std::optional<juce::String> name = SnapshotRecords::readName(*stream, snapshotNameTag))
-    {
-        currentPresetName = *name;
-        notifyPresetChanged();
-    }
+        setCurrentPresetName(*name);
     return true;
 }
 
 void ProcessorSettingsManager::pushUndoSnapshot()
 {
-    if (processor != nullptr)
-        history.pushUndo(snapshotOfCurrentState());
+    if (processor == nullptr)
+        return;
+    std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    history.pushUndo(std::move(current));
+}
+
+std::size_t ProcessorSettingsManager::getUndoDepth() const
+{
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    return history.getUndoDepth();
 }
 
 bool ProcessorSettingsManager::discardUndoSnapshotIfUnchanged()
 {
-    const SnapshotHistory::Snapshot& step = history.getWithdrawablePush();
-    if (processor == nullptr || step == nullptr)
+    if (processor == nullptr)
         return false;
     const std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
-    if (SnapshotRecords::contentOf(step.get()) != SnapshotRecords::contentOf(current.get()))
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    const SnapshotHistory::Snapshot& step = history.getWithdrawablePush();
+    if (step == nullptr ||
+        SnapshotRecords::contentOf(step.get()) != SnapshotRecords::contentOf(current.get()))
         return false;
     return history.withdrawPush();
 }
 
 void ProcessorSettingsManager::undo()
 {
-    if (processor != nullptr && history.canUndo())
-        restoreSnapshot(history.undo(snapshotOfCurrentState()));
+    if (processor == nullptr)
+        return;
+    std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
+    std::shared_ptr<files::MemoryStream> step;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (!history.canUndo())
+            return;
+        step = history.undo(std::move(current));
+    }
+    restoreSnapshot(step);
 }
 
 void ProcessorSettingsManager::redo()
 {
-    if (processor != nullptr && history.canRedo())
-        restoreSnapshot(history.redo(snapshotOfCurrentState()));
+    if (processor == nullptr)
+        return;
+    std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
+    std::shared_ptr<files::MemoryStream> step;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (!history.canRedo())
+            return;
+        step = history.redo(std::move(current));
+    }
+    restoreSnapshot(step);
 }
 
 void ProcessorSettingsManager::swapAB()
 {
-    if (processor == nullptr || history.getAB() == nullptr)
+    if (processor == nullptr)
         return;
     std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
-    restoreSnapshot(history.getAB());
-    history.setAB(std::move(current));
+    std::shared_ptr<files::MemoryStream> stored;
+    {
+        const std::lock_guard<std::mutex> lock(stateMutex);
+        if (history.getAB() == nullptr)
+            return;
+        stored = history.getAB();
+        history.setAB(std::move(current));
+    }
+    restoreSnapshot(stored);
 }
 
 void ProcessorSettingsManager::storeABSnapshot()
 {
-    if (processor != nullptr && history.getAB() != nullptr)
-        takeSnapshot(history.getAB());
+    if (processor == nullptr)
+        return;
+    // A new stream: another thread may be restoring the stored one.
+    std::shared_ptr<files::MemoryStream> current = snapshotOfCurrentState();
+    const std::lock_guard<std::mutex> lock(stateMutex);
+    if (history.getAB() != nullptr)
+        history.setAB(std::move(current));
 }
 
 void ProcessorSettingsManager::notifyPresetChanged()
 {
-    const juce::String name = currentPresetName;
+    // Read inside the serialised notification: whichever thread changed the name last, the last
+    // notification carries the current name.
+    const std::lock_guard<std::recursive_mutex> order(notificationMutex);
+    const juce::String name = getCurrentPresetName();
     listeners.call([&name](Listener& listener) { listener.presetChanged(name); });
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -30,9 +31,16 @@ namespace velk
     A product processor derives from its processor class and from this class and calls initialise
     (this) in its constructor; other code finds the manager by a dynamic cast of the processor.
 
-    Threads: the manager takes no lock. The editor calls it on the message thread, the host's
-    program and state calls on the host's thread; listeners are called synchronously on the calling
-    thread. Listeners may be added and removed at any time, also from inside a notification. */
+    Threads: the editor calls it on the message thread, the host's program and state calls on the
+    host's thread, possibly at the same time. A lock guards the preset list, the current preset and
+    the snapshot history; it is held only while they are read or changed, never while files are
+    read or written, parameters change or listeners are called, so a listener may call the manager.
+    Operations that change parameters from two threads at once each complete, and the parameters
+    end as the later one left them where they overlap. Listeners are called synchronously on the
+    thread that changed the name, one notification at a time, each with the name that is current
+    when it runs, so the last name a listener hears is the current one. Listeners may be added and
+    removed at any time, also from inside a notification. The preset tree belongs to the thread that
+    rescans the folders (the message thread). */
 class ProcessorSettingsManager
 {
 public:
@@ -199,7 +207,7 @@ public:
     bool discardUndoSnapshotIfUnchanged();
 
     /** The number of undo steps kept. */
-    std::size_t getUndoDepth() const { return history.getUndoDepth(); }
+    std::size_t getUndoDepth() const;
 
     /** Goes back one step (the current settings become the newest redo step); nothing when there
         is no undo step. */
@@ -217,7 +225,8 @@ public:
 
 protected:
     /** Adds a folder's presets, then one "PresetFolder" node per direct subfolder with that
-        subfolder's presets, to the folder node; runningIndex is the next free list row. */
+        subfolder's presets, to the folder node and the preset list; runningIndex is the next free
+        list row. Reads the disk with the lock held. */
     void scanPresetFolder(juce::ValueTree& folderNode, const juce::File& folder, int& runningIndex,
                           bool factory);
 
@@ -229,10 +238,17 @@ protected:
     std::set<int> excludedParameters;
 
 private:
+    /** Tells every listener the current preset name (read when the notification runs). */
     void notifyPresetChanged();
     void notifyProcessorStateLoaded();
     std::shared_ptr<files::MemoryStream> snapshotOfCurrentState();
 
+    /** Guards presets' list, currentPresetIndex, currentPresetName and history; never held while
+        calling out. */
+    mutable std::mutex stateMutex;
+    /** Lets one notification of the preset name run at a time (a listener may set the name again on
+        its thread). */
+    std::recursive_mutex notificationMutex;
     audio::BaseAudioProcessor* processor = nullptr;
     audio::ConcurrentListenerList<Listener> listeners;
     SnapshotHistory history;

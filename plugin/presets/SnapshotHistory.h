@@ -13,7 +13,7 @@ namespace velk
     settings, which the manager takes and restores (ProcessorSettingsManager::takeSnapshot). Each
     history keeps at most maximumSteps steps and forgets the oldest beyond that.
 
-    Threads: no lock; the preset manager's callers use it on one thread at a time.
+    Threads: no lock of its own; the preset manager guards it with its lock.
     @see ProcessorSettingsManager::undo, ProcessorSettingsManager::swapAB */
 class SnapshotHistory
 {
