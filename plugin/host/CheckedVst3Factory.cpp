@@ -1,5 +1,7 @@
 #include "plugin/host/CheckedVst3Factory.h"
 
+#include "plugin/host/CheckedVst3Controller.h"
+
 #include <cstring>
 #include <utility>
 
@@ -67,16 +69,16 @@ tresult PLUGIN_API CheckedVst3Factory::getClassInfo(int32 index, PClassInfo* inf
     return factory->getClassInfo(index, info);
 }
 
-bool CheckedVst3Factory::isComponentClass(FIDString cid)
+std::string CheckedVst3Factory::categoryOf(FIDString cid)
 {
     const int32 count = factory->countClasses();
     for (int32 index = 0; index < count; ++index)
     {
         PClassInfo info{};
         if (factory->getClassInfo(index, &info) == kResultOk && FUnknownPrivate::iidEqual(info.cid, cid))
-            return std::strncmp(info.category, kVstAudioEffectClass, sizeof(info.category)) == 0;
+            return std::string(info.category, strnlen(info.category, sizeof(info.category)));
     }
-    return false;
+    return {};
 }
 
 tresult PLUGIN_API CheckedVst3Factory::createInstance(FIDString cid, FIDString interfaceId, void** object)
@@ -86,19 +88,27 @@ tresult PLUGIN_API CheckedVst3Factory::createInstance(FIDString cid, FIDString i
     *object = nullptr;
     try
     {
-        if (!isComponentClass(cid))
+        const std::string category = categoryOf(cid);
+        const bool component = category == kVstAudioEffectClass;
+        if (!component && category != kVstComponentControllerClass)
             return factory->createInstance(cid, interfaceId, object);
 
         void* created = nullptr;
-        const tresult result =
-            factory->createInstance(cid, reinterpret_cast<FIDString>(Vst::IComponent_iid), &created);
+        const FIDString innerInterface = component ? reinterpret_cast<FIDString>(Vst::IComponent_iid)
+                                                   : reinterpret_cast<FIDString>(Vst::IEditController_iid);
+        const tresult result = factory->createInstance(cid, innerInterface, &created);
         if (result != kResultOk || created == nullptr)
             return result != kResultOk ? result : kNoInterface;
-        const auto inner = owned(static_cast<FUnknown*>(static_cast<Vst::IComponent*>(created)));
-        const IPtr<CheckedVst3Component> checked = CheckedVst3Component::wrap(inner, rules);
-        if (checked == nullptr)
-            return kNoInterface;
-        return checked->queryInterface(interfaceId, object);
+        const auto inner = component
+                               ? owned(static_cast<FUnknown*>(static_cast<Vst::IComponent*>(created)))
+                               : owned(static_cast<FUnknown*>(static_cast<Vst::IEditController*>(created)));
+        if (component)
+        {
+            const IPtr<CheckedVst3Component> checked = CheckedVst3Component::wrap(inner, rules);
+            return checked != nullptr ? checked->queryInterface(interfaceId, object) : kNoInterface;
+        }
+        const IPtr<CheckedVst3Controller> checked = CheckedVst3Controller::wrap(inner);
+        return checked != nullptr ? checked->queryInterface(interfaceId, object) : kNoInterface;
     }
     catch (...)
     {

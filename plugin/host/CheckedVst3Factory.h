@@ -6,17 +6,18 @@
 #include <pluginterfaces/base/smartpointer.h>
 
 #include <atomic>
+#include <string>
 
 namespace velk
 {
 
 /** The plug-in's VST3 factory as hosts see it: the framework's factory, except that every instance
-    of an audio module class (a component) comes wrapped in a CheckedVst3Component. Everything else
-    (the factory's and the classes' descriptions, the controller, the host context) is the
-    framework's, unchanged.
+    of an audio module class (a component) comes wrapped in a CheckedVst3Component and every
+    instance of a controller class in a CheckedVst3Controller. Everything else (the factory's and
+    the classes' descriptions, the host context) is the framework's, unchanged.
 
     Threads: as the framework's factory. Reference-counted; hold it in a Steinberg::IPtr.
-    @see CheckedVst3Component */
+    @see CheckedVst3Component, CheckedVst3Controller */
 class CheckedVst3Factory : public Steinberg::IPluginFactory3
 {
 public:
@@ -49,8 +50,8 @@ private:
     CheckedVst3Factory(Steinberg::IPluginFactory* inner, CheckedVst3Component::Rules rules);
     virtual ~CheckedVst3Factory() = default;
 
-    /** True when the framework's factory lists cid as an audio module class. */
-    bool isComponentClass(Steinberg::FIDString cid);
+    /** The category under which the framework's factory lists cid; empty when it lists none. */
+    std::string categoryOf(Steinberg::FIDString cid);
 
     Steinberg::IPtr<Steinberg::IPluginFactory> factory;
     Steinberg::IPtr<Steinberg::IPluginFactory2> factory2;

@@ -16,6 +16,9 @@ namespace
 /** Discrete parameters with more steps than this are not searched for step texts. */
 constexpr int maximumSearchedSteps = 1024;
 
+/** The ScopedHostLoad objects of the calling thread. */
+thread_local int hostLoads = 0;
+
 float clampNormalised(float value)
 {
     return std::clamp(value, 0.0f, 1.0f);
@@ -23,13 +26,36 @@ float clampNormalised(float value)
 
 } // namespace
 
+ParameterWrapper::ScopedHostLoad::ScopedHostLoad()
+{
+    ++hostLoads;
+}
+
+ParameterWrapper::ScopedHostLoad::~ScopedHostLoad()
+{
+    --hostLoads;
+}
+
+bool ParameterWrapper::ScopedHostLoad::active()
+{
+    return hostLoads > 0;
+}
+
+bool ParameterWrapper::tellsHostNow(const HostLink* hostLink)
+{
+    return !ScopedHostLoad::active() && HostRefresh::onMessageThread() &&
+           (hostLink == nullptr || hostLink->isHostThread());
+}
+
 ParameterWrapper::ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> sharedProcessor,
-                                   int engineIndex, std::shared_ptr<const std::atomic<uint32_t>> blockCounter)
+                                   int engineIndex, std::shared_ptr<const std::atomic<uint32_t>> blockCounter,
+                                   Steinberg::IPtr<HostLink> hostLink)
     : processor(std::move(sharedProcessor))
     , index(engineIndex)
     , sentValue(std::numeric_limits<float>::quiet_NaN())
     , sentBeforeRestore(std::numeric_limits<float>::quiet_NaN())
     , blocks(blockCounter != nullptr ? std::move(blockCounter) : std::make_shared<std::atomic<uint32_t>>(0u))
+    , link(std::move(hostLink))
 {
     refreshDescriptor();
     hostValue.store(getValue());
@@ -163,8 +189,9 @@ void ParameterWrapper::parameterChanged(int changedIndex, float value, const voi
         source == static_cast<const void*>(this))
         return;
     // Elsewhere the value waits for tellHostIfChanged: sent now, it would reach the host with the
-    // next block, after whatever a later load (a state restore) set.
-    if (!HostRefresh::onMessageThread())
+    // next block, after whatever a later load (a state restore) set, or from a thread that is not
+    // the host's.
+    if (!tellsHostNow(link.get()))
         return;
     const float normalised = toNormalised(value);
     hostValue.store(normalised);
@@ -177,7 +204,7 @@ void ParameterWrapper::gestureBegin(int changedIndex)
         return;
     try
     {
-        if (HostRefresh::onMessageThread())
+        if (tellsHostNow(link.get()))
             beginChangeGesture();
     }
     catch (...)
@@ -192,7 +219,7 @@ void ParameterWrapper::gestureEnd(int changedIndex)
         return;
     try
     {
-        if (HostRefresh::onMessageThread())
+        if (tellsHostNow(link.get()))
             endChangeGesture();
     }
     catch (...)
@@ -201,13 +228,13 @@ void ParameterWrapper::gestureEnd(int changedIndex)
     inGesture.store(false);
 }
 
-std::optional<float> ParameterWrapper::tellHostIfChanged()
+std::optional<float> ParameterWrapper::tellHostIfChanged(const HostSend& send)
 {
     const float normalised = getValue();
     if (normalised == hostValue.load() && !echoGuard.awaitsSend())
         return std::nullopt;
     hostValue.store(normalised);
-    sendToHost(normalised);
+    sendToHost(normalised, send);
     return normalised;
 }
 
@@ -286,13 +313,16 @@ float ParameterWrapper::fromNormalised(float normalised) const
     return valueMapping.load() == 1 ? std::pow(10.0f, mapped) : mapped;
 }
 
-void ParameterWrapper::sendToHost(float normalised)
+void ParameterWrapper::sendToHost(float normalised, const HostSend& send)
 {
     // Noted first: a restore that begins during the call must see it.
     sentValue.store(normalised);
     try
     {
-        sendValueChangedMessageToListeners(normalised);
+        if (send)
+            send(normalised);
+        else
+            sendValueChangedMessageToListeners(normalised);
     }
     catch (...)
     {

@@ -2,11 +2,13 @@
 
 #include "engine/processors/BaseAudioProcessor.h"
 #include "plugin/host/HostEchoGuard.h"
+#include "plugin/host/HostLink.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,16 +20,18 @@ namespace velk
     value mapping, by its base-10 logarithm) to the host's normalised 0..1 value, answers the
     host's questions about name, unit, steps and texts, and writes host automation into the engine.
 
-    The host hears of engine changes in two ways. On the framework's message thread a change made
-    inside an engine gesture on this parameter is sent to the host at once, unless the host made it
-    (source = this adapter) or the processor itself did (source = the processor): the engine's
-    gesture begin and end become the host's change gestures. Every other change that the host did
-    not make (a load on the host's own thread, a state restore, undo, redo, A/B comparison) reaches
-    it through tellHostIfChanged, which the processor wrapper calls on the message thread after
-    loads. Off the message thread the adapter sends nothing: the framework's VST3 wrapper updates
-    its edit controller and calls the host only on that thread, and keeps a value announced
-    elsewhere for the output parameter changes of the next block, where it would overrule a state
-    restored in between.
+    The host hears of engine changes in two ways. When the adapter may tell the host now
+    (tellsHostNow: on the framework's message thread, which is the host's thread, outside a load the
+    host asked for) a change made inside an engine gesture on this parameter is sent to the host at
+    once, unless the host made it (source = this adapter) or the processor itself did (source = the
+    processor): the engine's gesture begin and end become the host's change gestures. Every other
+    change that the host did not make (a program the host chose, a load on the host's own thread, a
+    state restore, undo, redo, A/B comparison) reaches it through tellHostIfChanged, which the
+    processor wrapper's refresh calls on the host's thread after loads. Elsewhere the adapter sends
+    nothing: the framework's VST3 wrapper updates its edit controller and calls the host only on its
+    message thread, which is not the host's while the host shows no editor, and keeps a value
+    announced on another thread for the output parameter changes of the next block, where it would
+    overrule a state restored in between.
 
     A value sent to the host can also come back after a state restore: the host may still hold it
     and hand it to the processor or the edit controller later. After a restore the adapter ignores
@@ -40,10 +44,35 @@ namespace velk
 class ParameterWrapper : public juce::AudioProcessorParameter, public audio::BaseAudioProcessor::Listener
 {
 public:
+    /** Sends a normalised value to the host in place of the framework's listeners. */
+    using HostSend = std::function<void(float normalised)>;
+
+    /** While one exists on a thread, the adapters tell the host nothing of the changes made on that
+        thread (no gesture, no value): the host asked for them (a program change) and hears of them
+        from the refresh that follows. */
+    class ScopedHostLoad
+    {
+    public:
+        ScopedHostLoad();
+        ~ScopedHostLoad();
+        ScopedHostLoad(const ScopedHostLoad&) = delete;
+        ScopedHostLoad& operator=(const ScopedHostLoad&) = delete;
+
+        /** Whether one exists on the calling thread. */
+        static bool active();
+    };
+
     /** Keeps a share of the processor, reads the descriptor and listens to the processor. blocks
-        counts the processed blocks (the wrapper's counter); null gives a count that stays 0. */
+        counts the processed blocks (the wrapper's counter); null gives a count that stays 0. link is
+        the wrapper's link to the host's thread; null counts the message thread as the host's. */
     ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> processor, int index,
-                     std::shared_ptr<const std::atomic<uint32_t>> blocks = nullptr);
+                     std::shared_ptr<const std::atomic<uint32_t>> blocks = nullptr,
+                     Steinberg::IPtr<HostLink> link = nullptr);
+
+    /** Whether changes made on the calling thread may go to the host through the framework at once:
+        on the framework's message thread, when that is the host's thread (link), outside a
+        ScopedHostLoad. */
+    static bool tellsHostNow(const HostLink* link);
 
     /** Leaves the processor's listener list. */
     ~ParameterWrapper() override;
@@ -103,9 +132,10 @@ public:
     bool isInGesture() const noexcept { return inGesture.load(); }
 
     /** Sends the current value to the host, without a gesture, when it differs from the value the
-        host last set or heard of, or when the echo guard waits for it; returns the value sent.
-        Message thread. */
-    std::optional<float> tellHostIfChanged();
+        host last set or heard of, or when the echo guard waits for it; returns the value sent. send
+        sends it (null: through the framework's listeners, on its message thread). On the host's
+        thread. */
+    std::optional<float> tellHostIfChanged(const HostSend& send = nullptr);
 
     /** A state restore begins: notes the value last sent to the host, which the host may still hand
         back. Called before the restored values are applied. */
@@ -123,8 +153,9 @@ public:
     void sentAcrossRestore(float sent);
 
 private:
-    /** Tells the host a new normalised value and notes it as the last one sent. */
-    void sendToHost(float normalised);
+    /** Tells the host a new normalised value (through send, or the framework's listeners) and notes
+        it as the last one sent. */
+    void sendToHost(float normalised, const HostSend& send = nullptr);
     uint32_t blockCount() const { return blocks->load(); }
 
     std::shared_ptr<audio::BaseAudioProcessor> processor;
@@ -149,6 +180,7 @@ private:
     std::atomic<float> sentBeforeRestore;
     HostEchoGuard echoGuard;
     std::shared_ptr<const std::atomic<uint32_t>> blocks;
+    Steinberg::IPtr<HostLink> link;
 };
 
 } // namespace velk

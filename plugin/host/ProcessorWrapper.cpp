@@ -78,6 +78,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
     processor->setString(pluginNameKey, pluginName.toStdString());
     initialiseLanguage();
 
+    hostLink = HostLink::create([this](HostChannel* channel) { refreshHost(channel); }, this);
     processor->addListener(this);
     try
     {
@@ -85,16 +86,17 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
         {
             if (!processor->hasParameter(index))
                 continue;
-            auto parameter = std::make_unique<ParameterWrapper>(processor, index, blockCount);
+            auto parameter = std::make_unique<ParameterWrapper>(processor, index, blockCount, hostLink);
             addParameter(parameter.get());
             parameter.release();
         }
         loadProcessorSettings();
         hostProgram.store(getCurrentProgram());
-        hostRefresh = std::make_unique<HostRefresh>([this] { refreshHost(); });
+        hostRefresh = std::make_unique<HostRefresh>([this] { hostLink->serviceFromMessageThread(); });
     }
     catch (...)
     {
+        hostLink->close();
         processor->removeListener(this);
         throw;
     }
@@ -103,6 +105,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
 ProcessorWrapper::~ProcessorWrapper()
 {
     hostRefresh.reset();
+    hostLink->close();
     settings->storeOnClose(*processor, startLanguage);
     processor->removeListener(this);
 }
@@ -409,6 +412,9 @@ void ProcessorWrapper::setCurrentProgram(int index)
             return;
         if (index < 0 || index >= manager->getNumPresets())
             return;
+        // The host asked for the load: it hears of the values from the refresh that follows, not
+        // as gestures of a user.
+        const ParameterWrapper::ScopedHostLoad hostLoad;
         manager->loadPreset(index);
     }
     catch (...)
@@ -600,7 +606,8 @@ void ProcessorWrapper::stateLoaded()
 
 void ProcessorWrapper::gestureEnd(int)
 {
-    if (!HostRefresh::onMessageThread())
+    // The adapters did not tell the host of the gesture's changes: the refresh does.
+    if (!ParameterWrapper::tellsHostNow(hostLink.get()))
         requestHostRefresh();
 }
 
@@ -608,6 +615,8 @@ void ProcessorWrapper::requestHostRefresh()
 {
     try
     {
+        if (hostLink != nullptr)
+            hostLink->requestRefresh();
         if (hostRefresh != nullptr)
             hostRefresh->request();
     }
@@ -617,7 +626,21 @@ void ProcessorWrapper::requestHostRefresh()
     }
 }
 
-void ProcessorWrapper::refreshHost()
+int32_t ProcessorWrapper::queryIEditController(const Steinberg::TUID interfaceId, void** object)
+{
+    if (object == nullptr)
+        return Steinberg::kInvalidArgument;
+    if (hostLink != nullptr && Steinberg::FUnknownPrivate::iidEqual(interfaceId, HostLink_iid))
+    {
+        hostLink->addRef();
+        *object = hostLink.get();
+        return Steinberg::kResultOk;
+    }
+    *object = nullptr;
+    return Steinberg::kNoInterface;
+}
+
+void ProcessorWrapper::refreshHost(HostChannel* channel)
 {
     for (ParameterWrapper* adapter : adaptersOf(getParameters()))
     {
@@ -625,7 +648,11 @@ void ProcessorWrapper::refreshHost()
         const uint32_t generation = restoreGeneration.load();
         if (generation % 2 != 0)
             return;
-        const std::optional<float> sent = adapter->tellHostIfChanged();
+        const int hostIndex = adapter->getParameterIndex();
+        ParameterWrapper::HostSend send;
+        if (channel != nullptr)
+            send = [channel, hostIndex](float value) { channel->sendValue(hostIndex, value); };
+        const std::optional<float> sent = adapter->tellHostIfChanged(send);
         if (sent.has_value() && restoreGeneration.load() != generation)
         {
             // Read before a restore, and sent while or after it ran.
@@ -635,12 +662,16 @@ void ProcessorWrapper::refreshHost()
         }
     }
 
-    // The framework's VST3 wrapper moves the host's program selector to the current program and
-    // asks the host to read every value again (a values-changed restart).
+    // The host's program selector moves to the current program (without the layer, the framework's
+    // VST3 wrapper also asks the host to read every value again).
     if (programChangeUnheard.exchange(false))
     {
-        hostProgram.store(getCurrentProgram());
-        updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
+        const int program = getCurrentProgram();
+        hostProgram.store(program);
+        if (channel != nullptr)
+            channel->programChanged(program);
+        else
+            updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
     }
 }
 

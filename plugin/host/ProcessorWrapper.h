@@ -4,6 +4,7 @@
 #include "engine/dsp/SignalFifo.h"
 #include "engine/processors/BaseAudioProcessor.h"
 #include "plugin/host/BlockErrorLog.h"
+#include "plugin/host/HostLink.h"
 #include "plugin/host/HostRefresh.h"
 #include "plugin/host/SharedEditorTheme.h"
 #include "plugin/settings/PluginSettings.h"
@@ -32,23 +33,32 @@ class ProcessorSettingsManager;
     leave the instance as it was.
 
     The host's controls follow loads that it did not make value by value (programs chosen by the
-    host, presets, undo, redo, A/B): after each, a refresh on the framework's message thread
-    (HostRefresh) sends every value the host has not heard of (ParameterWrapper::tellHostIfChanged)
-    and, when a load on the message thread chose another program than the host's, tells the host of
-    the program change, which makes the framework's VST3 wrapper ask the host to read all values
-    again. A restored state is left to the host, which reads its values from the edit controller;
-    values sent to the host before a restore that it may still hand back are held back and the
-    restored ones sent after it (ParameterWrapper::takeRestoredValue). No refresh sends anything
-    while a restore runs, and one runs after each.
+    host, presets, undo, redo, A/B): after each, a refresh sends every value the host has not heard
+    of (ParameterWrapper::tellHostIfChanged) and, when a load in the plug-in chose another program
+    than the host's, tells the host of the program change. The refresh talks to the host only on the
+    host's thread: through the link (HostLink) with the layer over the framework's VST3 edit
+    controller (CheckedVst3Controller), which runs it at the host's calls and, while the host shows
+    the editor, on the framework's message thread (HostRefresh); without that layer it runs on the
+    message thread through the framework's listeners. A program the host chose reaches it without
+    gestures (ParameterWrapper::ScopedHostLoad) and, through the layer, before the host's program
+    change call returns. A restored state is left to the host,
+    which reads its values from the edit controller; values sent to the host before a restore that
+    it may still hand back are held back and the restored ones sent after it
+    (ParameterWrapper::takeRestoredValue). No refresh sends anything while a restore runs, and one
+    runs after each.
+
+    The framework's edit controller finds the link by asking the wrapper for HostLink_iid
+    (queryIEditController).
 
     Threads: construction, destruction, state, program and preparation calls on the host's message
     (or preparation) thread, or on the host's own thread that the framework does not take for its
     message thread; processBlock on the audio thread; the framework keeps preparation and processing
     apart.
-    @see ParameterWrapper, HostRefresh, HostStateChunk, BusLayoutRules, PluginSettings */
+    @see ParameterWrapper, HostLink, HostRefresh, HostStateChunk, BusLayoutRules, PluginSettings */
 class ProcessorWrapper : public juce::AudioProcessor,
                          public audio::BaseAudioProcessor::Listener,
-                         public juce::VSTCallbackHandler
+                         public juce::VSTCallbackHandler,
+                         public juce::VST3ClientExtensions
 {
 public:
     /** Processor property keys the wrapper writes. */
@@ -145,6 +155,9 @@ public:
                                                           void* ptr, float opt) override;
     void handleVstHostCallbackAvailable(std::function<VstHostCallbackType>&& callback) override;
 
+    /** Answers HostLink_iid with the link (a reference for the caller); nothing else. */
+    int32_t queryIEditController(const Steinberg::TUID interfaceId, void** object) override;
+
     /** The product name. */
     virtual juce::String getProductName() const;
 
@@ -233,8 +246,9 @@ private:
     void writeOutput(juce::AudioBuffer<float>& buffer, const audio::Signal& result) const;
     void restartOutputQueue();
     ProcessorSettingsManager* getSettingsManager() const;
-    /** Message thread: sends the host the values and the program it has not heard of. */
-    void refreshHost();
+    /** On the host's thread: sends the host the values and the program it has not heard of, through
+        channel (without one, through the framework's listeners on its message thread). */
+    void refreshHost(HostChannel* channel);
     /** Asks for a host refresh; does nothing without one. Not on the audio thread. */
     void requestHostRefresh();
 
@@ -273,6 +287,8 @@ private:
     /** The blocks processed, which the parameters' echo guards count; the audio thread advances
         it. */
     std::shared_ptr<std::atomic<uint32_t>> blockCount = std::make_shared<std::atomic<uint32_t>>(0u);
+    /** Made before the parameters, closed in the destructor. */
+    Steinberg::IPtr<HostLink> hostLink;
     /** Made last in the constructor, stopped first in the destructor. */
     std::unique_ptr<HostRefresh> hostRefresh;
 };

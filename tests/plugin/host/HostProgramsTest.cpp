@@ -68,6 +68,8 @@ TEST_F(HostProgramsTest, LoadsProgramsAndTellsTheHost)
     wrapper->setCurrentProgram(3);
     EXPECT_EQ(wrapper->getCurrentProgram(), 3);
     EXPECT_EQ(processor->getCurrentPresetName(), "Subtle Doubler");
+    // The host hears of the values from the refresh that follows the load it asked for.
+    dispatchPendingMessages();
     EXPECT_FALSE(host.events.empty());
     EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
                             [](const std::string& event) { return event.rfind("begin", 0) == 0; }),

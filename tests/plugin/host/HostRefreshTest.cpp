@@ -1,6 +1,7 @@
 // What the host hears after loads: the refresh on the message thread and the wrapper's use of it.
 
 #include "plugin/host/HostRefresh.h"
+#include "plugin/host/HostLink.h"
 #include "support/WrapperTestSupport.h"
 
 #include "plugin/product/ChoralisWrapper.h"
@@ -347,6 +348,139 @@ TEST_F(WrapperHostRefresh, AnotherPresetChosenInThePlugInMovesTheHostsProgram)
     processor->swapAB();
     dispatchPendingMessages();
     EXPECT_EQ(programChanges(), 0);
+}
+
+TEST_F(WrapperHostRefresh,
+       AProgramTheHostChoosesReachesItWithoutGesturesWhileAPresetChosenInThePlugInKeepsThem)
+{
+    const auto count = [this](const char* kind)
+    {
+        return std::count_if(host.events.begin(), host.events.end(),
+                             [kind](const std::string& event) { return event.rfind(kind, 0) == 0; });
+    };
+
+    // The host chooses a program on the message thread, as while it shows the editor: a load it
+    // asked for, not a user touching the controls.
+    makeWrapper();
+    const std::vector<float> start = values();
+    wrapper->setCurrentProgram(4);
+    dispatchPendingMessages();
+    EXPECT_NE(values(), start);
+    EXPECT_EQ(count("begin"), 0);
+    EXPECT_EQ(count("end"), 0);
+    EXPECT_EQ(hostView(start), values());
+
+    // The user chooses a preset in the editor: the changes reach the host as the user's gestures.
+    host = HostRecorder();
+    processor->loadPreset(2);
+    dispatchPendingMessages();
+    EXPECT_GT(count("begin"), 0);
+    EXPECT_EQ(count("begin"), count("end"));
+}
+
+/** The layer over the framework's edit controller as a refresh sees it: what the host is told, and
+    on which thread. */
+class RecordingChannel : public velk::HostChannel
+{
+public:
+    void sendValue(int index, float value) override { note("send " + std::to_string(index), index, value); }
+    void programChanged(int program) override { note("program " + std::to_string(program), -1, 0.0f); }
+
+    /** The events of one kind ("send", "program"). */
+    int count(const std::string& kind) const
+    {
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [&kind](const std::string& event)
+                                              { return event.rfind(kind, 0) == 0; }));
+    }
+
+    std::uintptr_t hostThread = 0;
+    std::vector<std::string> events;
+    std::map<int, float> values;
+    bool offHostThread = false;
+
+private:
+    void note(std::string event, int index, float value)
+    {
+        offHostThread |= velk::HostLink::callingThread() != hostThread;
+        events.push_back(std::move(event));
+        if (index >= 0)
+            values[index] = value;
+    }
+};
+
+TEST_F(WrapperHostRefresh, WithTheControllerLayerTheRefreshTalksToTheHostOnTheHostsThreadOnly)
+{
+    struct Case
+    {
+        const char* name;
+        bool hostOnMessageThread;
+        std::function<void(WrapperHostRefresh&)> before; // on the message thread, heard by the host
+        std::function<void(WrapperHostRefresh&)> load;
+        bool loadOnHostThread;
+        int programChanges;
+    };
+    const auto nothing = [](WrapperHostRefresh&) {};
+    const auto chooseProgram = [](WrapperHostRefresh& test) { test.wrapper->setCurrentProgram(4); };
+    const auto choosePreset = [](WrapperHostRefresh& test) { test.processor->loadPreset(4); };
+    const auto undo = [](WrapperHostRefresh& test) { test.processor->undo(); };
+    const Case cases[] = {
+        {"a program the host chooses on its own thread", false, nothing, chooseProgram, true, 0},
+        {"a program the host chooses on the message thread", true, nothing, chooseProgram, true, 0},
+        {"a preset chosen in the editor, the host on its own thread", false, nothing, choosePreset, false, 1},
+        {"undo in the editor, the host on its own thread", false, choosePreset, undo, false, 0},
+        {"undo in the editor, the host on the message thread", true, choosePreset, undo, false, 0},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        makeWrapper();
+        void* found = nullptr;
+        ASSERT_EQ(wrapper->queryIEditController(velk::HostLink_iid, &found), Steinberg::kResultOk);
+        const auto link =
+            Steinberg::owned(static_cast<velk::HostLink*>(static_cast<Steinberg::FUnknown*>(found)));
+        RecordingChannel channel;
+        // A call of the host into the layer, on the message thread or on a thread of the host.
+        const auto asHost = [&](const std::function<void()>& call)
+        {
+            const auto hostCall = [&]
+            {
+                channel.hostThread = velk::HostLink::callingThread();
+                link->hostCalls(channel);
+                link->service();
+                call();
+                link->service();
+            };
+            if (c.hostOnMessageThread)
+                hostCall();
+            else
+                onAnotherThread(hostCall);
+        };
+        asHost([] {});
+        processBlocks(1);
+        c.before(*this);
+        dispatchPendingMessages();
+        asHost([] {});
+        channel.events.clear();
+        host = HostRecorder();
+
+        if (c.loadOnHostThread)
+            asHost([&] { c.load(*this); });
+        else
+            c.load(*this);
+        // The refresh on the message thread, then the host's next call into the layer.
+        dispatchPendingMessages();
+        asHost([] {});
+
+        EXPECT_TRUE(host.values.empty()) << "values sent through the framework's listeners";
+        EXPECT_FALSE(channel.offHostThread);
+        EXPECT_GT(channel.count("send"), 0);
+        EXPECT_EQ(channel.count("program"), c.programChanges);
+        for (const auto& [index, value] : channel.values)
+            EXPECT_EQ(value, values()[static_cast<size_t>(index)]) << index;
+        link->detach(channel);
+    }
 }
 
 } // namespace

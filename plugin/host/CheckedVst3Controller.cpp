@@ -1,0 +1,423 @@
+#include "plugin/host/CheckedVst3Controller.h"
+
+#include "plugin/host/CheckedVst3Component.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velk
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+IPtr<CheckedVst3Controller> CheckedVst3Controller::wrap(FUnknown* inner)
+{
+    auto checked = owned(new CheckedVst3Controller(inner));
+    if (checked->identity == nullptr || checked->controller == nullptr)
+        return {};
+    return checked;
+}
+
+CheckedVst3Controller::CheckedVst3Controller(FUnknown* inner)
+    : identity(CheckedVst3Component::interfaceOf<FUnknown>(inner, FUnknown_iid))
+    , controller(CheckedVst3Component::interfaceOf<IEditController>(inner, IEditController_iid))
+    , controller2(CheckedVst3Component::interfaceOf<IEditController2>(inner, IEditController2_iid))
+    , connection(CheckedVst3Component::interfaceOf<IConnectionPoint>(inner, IConnectionPoint_iid))
+    , units(CheckedVst3Component::interfaceOf<IUnitInfo>(inner, IUnitInfo_iid))
+    , midiMapping(CheckedVst3Component::interfaceOf<IMidiMapping>(inner, IMidiMapping_iid))
+    , infoListener(CheckedVst3Component::interfaceOf<ChannelContext::IInfoListener>(
+          inner, ChannelContext::IInfoListener_iid))
+{
+}
+
+CheckedVst3Controller::~CheckedVst3Controller()
+{
+    if (link != nullptr)
+        link->detach(*this);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::queryInterface(const TUID interfaceId, void** object)
+{
+    if (object == nullptr)
+        return kInvalidArgument;
+    *object = nullptr;
+    const auto is = [interfaceId](const TUID other) { return FUnknownPrivate::iidEqual(interfaceId, other); };
+    if (is(FUnknown_iid) || is(IPluginBase_iid) || is(IEditController_iid))
+        *object = static_cast<IEditController*>(this);
+    else if (is(IEditController2_iid) && controller2 != nullptr)
+        *object = static_cast<IEditController2*>(this);
+    else if (is(IConnectionPoint_iid) && connection != nullptr)
+        *object = static_cast<IConnectionPoint*>(this);
+    else if (is(IUnitInfo_iid) && units != nullptr)
+        *object = static_cast<IUnitInfo*>(this);
+    else if (is(IMidiMapping_iid) && midiMapping != nullptr)
+        *object = static_cast<IMidiMapping*>(this);
+    else if (is(ChannelContext::IInfoListener_iid) && infoListener != nullptr)
+        *object = static_cast<ChannelContext::IInfoListener*>(this);
+
+    if (*object != nullptr)
+    {
+        addRef();
+        return kResultOk;
+    }
+
+    // Other interfaces come from the framework's controller (its own identity, which the
+    // framework's component asks for, among them), unless the answer is one of the interfaces
+    // wrapped here.
+    void* other = nullptr;
+    if (identity->queryInterface(interfaceId, &other) != kResultOk || other == nullptr)
+        return kNoInterface;
+    const void* const facets[] = {identity.get(),    static_cast<IPluginBase*>(controller.get()),
+                                  controller.get(),  controller2.get(),
+                                  connection.get(),  units.get(),
+                                  midiMapping.get(), infoListener.get()};
+    if (std::find(std::begin(facets), std::end(facets), other) != std::end(facets))
+    {
+        static_cast<FUnknown*>(other)->release();
+        return kNoInterface;
+    }
+    *object = other;
+    return kResultOk;
+}
+
+uint32 PLUGIN_API CheckedVst3Controller::addRef()
+{
+    return ++references;
+}
+
+uint32 PLUGIN_API CheckedVst3Controller::release()
+{
+    const uint32 remaining = --references;
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+void CheckedVst3Controller::arrive(Call call)
+{
+    const std::uintptr_t thread = HostLink::callingThread();
+    if (handlerGate != nullptr)
+    {
+        handlerGate->setHostThread(thread);
+        if (call == Call::other)
+            handlerGate->flush();
+    }
+    if (HostLink* const found = findLink())
+    {
+        found->hostCalls(*this);
+        found->service();
+    }
+}
+
+void CheckedVst3Controller::settle()
+{
+    if (HostLink* const found = findLink())
+        found->service();
+}
+
+HostLink* CheckedVst3Controller::findLink()
+{
+    if (link == nullptr)
+    {
+        // Answered through the framework's VST3 client extensions once its controller knows the
+        // processor (after the connection with the component).
+        void* found = nullptr;
+        if (identity->queryInterface(HostLink_iid, &found) == kResultOk && found != nullptr)
+            link = owned(static_cast<HostLink*>(static_cast<FUnknown*>(found)));
+    }
+    return link.get();
+}
+
+tresult PLUGIN_API CheckedVst3Controller::initialize(FUnknown* context)
+{
+    const tresult result = controller->initialize(context);
+    arrive();
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::terminate()
+{
+    if (link != nullptr)
+        link->detach(*this);
+    link = nullptr;
+    parameterIds.clear();
+    programId = kNoParamId;
+    const tresult result = controller->terminate();
+    handlerGate = nullptr;
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setComponentState(IBStream* state)
+{
+    arrive(Call::loading);
+    const tresult result = controller->setComponentState(state);
+    settle();
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setState(IBStream* state)
+{
+    arrive(Call::loading);
+    const tresult result = controller->setState(state);
+    settle();
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getState(IBStream* state)
+{
+    arrive();
+    return controller->getState(state);
+}
+
+int32 PLUGIN_API CheckedVst3Controller::getParameterCount()
+{
+    return controller->getParameterCount();
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    return controller->getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                                                String128 string)
+{
+    return controller->getParamStringByValue(id, valueNormalized, string);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getParamValueByString(ParamID id, TChar* string,
+                                                                ParamValue& valueNormalized)
+{
+    return controller->getParamValueByString(id, string, valueNormalized);
+}
+
+ParamValue PLUGIN_API CheckedVst3Controller::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
+{
+    return controller->normalizedParamToPlain(id, valueNormalized);
+}
+
+ParamValue PLUGIN_API CheckedVst3Controller::plainParamToNormalized(ParamID id, ParamValue plainValue)
+{
+    return controller->plainParamToNormalized(id, plainValue);
+}
+
+ParamValue PLUGIN_API CheckedVst3Controller::getParamNormalized(ParamID id)
+{
+    return controller->getParamNormalized(id);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamValue value)
+{
+    arrive(Call::loading);
+    // A program change loads the program here; the host hears of its values before the call
+    // returns.
+    const tresult result = controller->setParamNormalized(id, value);
+    settle();
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setComponentHandler(IComponentHandler* handler)
+{
+    if (handler != nullptr && handlerGate != nullptr && handlerGate->wraps(handler))
+        return kResultTrue;
+    IPtr<HostHandlerGate> gate = handler != nullptr ? HostHandlerGate::wrap(handler) : nullptr;
+    if (handler != nullptr && gate == nullptr)
+        return kInvalidArgument;
+    if (gate != nullptr)
+        gate->setHostThread(HostLink::callingThread());
+    const tresult result = controller->setComponentHandler(gate);
+    handlerGate = gate;
+    arrive();
+    return result;
+}
+
+IPlugView* PLUGIN_API CheckedVst3Controller::createView(FIDString name)
+{
+    arrive();
+    return controller->createView(name);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setKnobMode(KnobMode mode)
+{
+    arrive();
+    return controller2->setKnobMode(mode);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::openHelp(TBool onlyCheck)
+{
+    arrive();
+    return controller2->openHelp(onlyCheck);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::openAboutBox(TBool onlyCheck)
+{
+    arrive();
+    return controller2->openAboutBox(onlyCheck);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::connect(IConnectionPoint* other)
+{
+    const tresult result = connection->connect(other);
+    arrive();
+    return result;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::disconnect(IConnectionPoint* other)
+{
+    arrive();
+    return connection->disconnect(other);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
+{
+    // The framework's component introduces itself by a message where the host connects the two
+    // through proxies; the link is found afterwards.
+    const tresult result = connection->notify(message);
+    arrive();
+    return result;
+}
+
+int32 PLUGIN_API CheckedVst3Controller::getUnitCount()
+{
+    return units->getUnitCount();
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    return units->getUnitInfo(unitIndex, info);
+}
+
+int32 PLUGIN_API CheckedVst3Controller::getProgramListCount()
+{
+    return units->getProgramListCount();
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
+{
+    return units->getProgramListInfo(listIndex, info);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getProgramName(ProgramListID listId, int32 programIndex,
+                                                         String128 name)
+{
+    return units->getProgramName(listId, programIndex, name);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getProgramInfo(ProgramListID listId, int32 programIndex,
+                                                         Steinberg::Vst::CString attributeId,
+                                                         String128 attributeValue)
+{
+    return units->getProgramInfo(listId, programIndex, attributeId, attributeValue);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
+{
+    return units->hasProgramPitchNames(listId, programIndex);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                                              int16 midiPitch, String128 name)
+{
+    return units->getProgramPitchName(listId, programIndex, midiPitch, name);
+}
+
+UnitID PLUGIN_API CheckedVst3Controller::getSelectedUnit()
+{
+    return units->getSelectedUnit();
+}
+
+tresult PLUGIN_API CheckedVst3Controller::selectUnit(UnitID unitId)
+{
+    arrive();
+    return units->selectUnit(unitId);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getUnitByBus(MediaType type, BusDirection direction, int32 busIndex,
+                                                       int32 channel, UnitID& unitId)
+{
+    return units->getUnitByBus(type, direction, busIndex, channel, unitId);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setUnitProgramData(int32, int32, IBStream*)
+{
+    // As the component: program data would reach the framework's state reading unchecked; the
+    // plug-in offers none.
+    return kNotImplemented;
+}
+
+tresult PLUGIN_API CheckedVst3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                                      CtrlNumber midiControllerNumber,
+                                                                      ParamID& id)
+{
+    return midiMapping->getMidiControllerAssignment(busIndex, channel, midiControllerNumber, id);
+}
+
+tresult PLUGIN_API CheckedVst3Controller::setChannelContextInfos(IAttributeList* list)
+{
+    arrive();
+    return infoListener->setChannelContextInfos(list);
+}
+
+void CheckedVst3Controller::readParameterIds()
+{
+    const int32 count = controller->getParameterCount();
+    if (count == static_cast<int32>(parameterIds.size()))
+        return;
+    parameterIds.clear();
+    programId = kNoParamId;
+    for (int32 index = 0; index < count; ++index)
+    {
+        ParameterInfo info{};
+        const bool known = controller->getParameterInfo(index, info) == kResultOk;
+        parameterIds.push_back(known ? info.id : kNoParamId);
+        if (known && (info.flags & ParameterInfo::kIsProgramChange) != 0)
+            programId = info.id;
+    }
+}
+
+ParamID CheckedVst3Controller::parameterId(int parameterIndex)
+{
+    readParameterIds();
+    if (parameterIndex < 0 || parameterIndex >= static_cast<int>(parameterIds.size()) ||
+        parameterIds[static_cast<size_t>(parameterIndex)] == programId)
+        return kNoParamId;
+    return parameterIds[static_cast<size_t>(parameterIndex)];
+}
+
+ParamID CheckedVst3Controller::programParameterId()
+{
+    readParameterIds();
+    return programId;
+}
+
+void CheckedVst3Controller::sendValue(int parameterIndex, float value)
+{
+    const ParamID id = parameterId(parameterIndex);
+    if (id == kNoParamId)
+        return;
+    controller->setParamNormalized(id, value);
+    if (handlerGate != nullptr)
+        handlerGate->performEdit(id, value);
+}
+
+void CheckedVst3Controller::programChanged(int program)
+{
+    const ParamID id = programParameterId();
+    if (id == kNoParamId)
+        return;
+    const ParamValue shown = controller->normalizedParamToPlain(id, controller->getParamNormalized(id));
+    if (static_cast<int>(std::lround(shown)) == program)
+        return;
+    // The framework's program parameter sees the program current already and loads nothing.
+    const ParamValue value = controller->plainParamToNormalized(id, program);
+    controller->setParamNormalized(id, value);
+    if (handlerGate != nullptr)
+    {
+        handlerGate->beginEdit(id);
+        handlerGate->performEdit(id, value);
+        handlerGate->endEdit(id);
+    }
+}
+
+} // namespace velk

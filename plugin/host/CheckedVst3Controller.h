@@ -1,0 +1,191 @@
+#pragma once
+
+#include "plugin/host/HostChannel.h"
+#include "plugin/host/HostHandlerGate.h"
+#include "plugin/host/HostLink.h"
+
+#include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/ivstchannelcontextinfo.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <atomic>
+#include <vector>
+
+namespace velk
+{
+
+/** The plug-in's VST3 edit controller as hosts see it: a thin layer over the framework's edit
+    controller that makes every call to the host on the host's thread, and forwards every host call
+    unchanged.
+
+    JUCE 7.0.5's VST3 wrapper on Linux runs its own message thread while the host shows no editor of
+    the plug-in; what it tells the host there would reach the host from a thread that is not the
+    host's, while the host calls the controller on its own. So:
+    - The framework's controller gets a HostHandlerGate in place of the host's component handler:
+      calls on the host's thread pass at once, others wait for the host's next call into the layer.
+    - The host's thread is the thread of the latest host call that changes or shows something
+      (state, parameter, handler, view, connection calls); the read-only queries (parameter
+      infos, values and texts, units) are forwarded without looking at the thread.
+    - The processor wrapper's refresh of what the host shows (HostLink) runs with this layer as its
+      HostChannel at each such host call when one is due, and at once after the calls that can load
+      something (setParamNormalized, as a program change does, setComponentState and setState): a
+      program the host chose reaches it as value edits without gestures before the call returns.
+    - Within those loading calls nothing asks the host to restart (read all values again): Ardour 7.3
+      loads a program or preset holding a lock that its restartComponent takes. Restarts the
+      framework made on another thread wait for a later host call.
+
+    Parameters are named by index: the framework's controller lists the processor's parameters in the
+    processor's order, then its own (bypass, program).
+
+    Interfaces: IEditController (with IPluginBase), and IEditController2, IConnectionPoint,
+    IUnitInfo, IMidiMapping and ChannelContext::IInfoListener where the framework's controller has
+    them; a query for any other interface is answered by the framework's controller unless the
+    answer is one of that controller's own interfaces (which would bypass this layer).
+
+    Threads: as the VST3 interfaces say (the host's UI thread). Reference counted; hold it in a
+    Steinberg::IPtr.
+    @see CheckedVst3Factory, HostLink, HostHandlerGate, CheckedVst3Component */
+class CheckedVst3Controller : public Steinberg::Vst::IEditController,
+                              public Steinberg::Vst::IEditController2,
+                              public Steinberg::Vst::IConnectionPoint,
+                              public Steinberg::Vst::IUnitInfo,
+                              public Steinberg::Vst::IMidiMapping,
+                              public Steinberg::Vst::ChannelContext::IInfoListener,
+                              private HostChannel
+{
+public:
+    /** A layer over inner, which must offer IEditController (null otherwise). Holds its own
+        references to inner. */
+    static Steinberg::IPtr<CheckedVst3Controller> wrap(Steinberg::FUnknown* inner);
+
+    CheckedVst3Controller(const CheckedVst3Controller&) = delete;
+    CheckedVst3Controller& operator=(const CheckedVst3Controller&) = delete;
+
+    // FUnknown
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** object) override;
+    Steinberg::uint32 PLUGIN_API addRef() override;
+    Steinberg::uint32 PLUGIN_API release() override;
+
+    // IPluginBase
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+
+    // IEditController
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    normalizedParamToPlain(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    plainParamToNormalized(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue plainValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
+                                                     Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+
+    // IEditController2
+    Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode mode) override;
+    Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool onlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
+
+    // IConnectionPoint
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
+
+    // IUnitInfo
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                              Steinberg::Vst::UnitInfo& info) override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
+                                                     Steinberg::Vst::ProgramListInfo& info) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId,
+                                                 Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId,
+                                                 Steinberg::int32 programIndex,
+                                                 Steinberg::Vst::CString attributeId,
+                                                 Steinberg::Vst::String128 attributeValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
+                                                       Steinberg::int32 programIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
+                                                      Steinberg::int32 programIndex,
+                                                      Steinberg::int16 midiPitch,
+                                                      Steinberg::Vst::String128 name) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
+                                               Steinberg::Vst::BusDirection direction,
+                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
+                                               Steinberg::Vst::UnitID& unitId) override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId,
+                                                     Steinberg::int32 programIndex,
+                                                     Steinberg::IBStream* data) override;
+
+    // IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
+                                                              Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    // ChannelContext::IInfoListener
+    Steinberg::tresult PLUGIN_API setChannelContextInfos(Steinberg::Vst::IAttributeList* list) override;
+
+private:
+    explicit CheckedVst3Controller(Steinberg::FUnknown* inner);
+    virtual ~CheckedVst3Controller();
+
+    /** Whether a host call may load something, and nothing may ask the host to restart during it. */
+    enum class Call
+    {
+        other,
+        loading
+    };
+
+    /** A host call on the calling thread: it becomes the host's thread; what waits for the host
+        reaches it (the handler gate's calls, but in a loading call, and a due refresh). */
+    void arrive(Call call = Call::other);
+    /** After a host call that may have loaded something: a due refresh runs. */
+    void settle();
+    /** The processor wrapper's link, once the framework's controller knows its processor. */
+    HostLink* findLink();
+    /** The framework's parameter identifier of a host parameter index, and of the program
+        parameter; kNoParamId when there is none. */
+    Steinberg::Vst::ParamID parameterId(int parameterIndex);
+    Steinberg::Vst::ParamID programParameterId();
+    void readParameterIds();
+
+    // HostChannel
+    void sendValue(int parameterIndex, float value) override;
+    void programChanged(int program) override;
+
+    Steinberg::IPtr<Steinberg::FUnknown> identity;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
+    Steinberg::IPtr<Steinberg::Vst::IEditController2> controller2;
+    Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> connection;
+    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units;
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping;
+    Steinberg::IPtr<Steinberg::Vst::ChannelContext::IInfoListener> infoListener;
+    std::atomic<Steinberg::uint32> references{1};
+
+    // Used on the host's thread only.
+    Steinberg::IPtr<HostHandlerGate> handlerGate;
+    Steinberg::IPtr<HostLink> link;
+    std::vector<Steinberg::Vst::ParamID> parameterIds;
+    Steinberg::Vst::ParamID programId = Steinberg::Vst::kNoParamId;
+};
+
+} // namespace velk

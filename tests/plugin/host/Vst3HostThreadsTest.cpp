@@ -1,0 +1,634 @@
+// The plug-in driven through its VST3 interfaces inside the test process, as a host drives the
+// bundle: the module's factory, JUCE's VST3 wrapper, its own message thread, a host thread that calls
+// the edit controller and an audio thread per instance. The host's thread is either a thread of its
+// own (as while the host shows no editor of the plug-in: JUCE 7.0.5's wrapper on Linux then runs
+// its own message thread) or JUCE's message thread (as while the host shows the editor, whose run
+// loop the wrapper then borrows). Runs under ThreadSanitizer as well.
+
+#include "engine/core/TranslationFunction.h"
+#include "plugin/host/HostLink.h"
+#include "plugin/host/ProcessorWrapper.h"
+#include "plugin/host/Vst3MemoryStream.h"
+#include "plugin/presets/ProcessorSettingsManager.h"
+#include "plugin/settings/ApplicationSettings.h"
+#include "plugin/settings/PlatformFolders.h"
+
+#include "support/ScopedEnvironment.h"
+#include "support/TemporaryFolder.h"
+#include "support/Watchdog.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using velk::HostLink;
+
+/** Where the host calls the edit controller from. */
+enum class HostThread
+{
+    own,
+    framework
+};
+
+const char* describe(HostThread thread)
+{
+    return thread == HostThread::own ? "the host on a thread of its own (no editor shown)"
+                                     : "the host on the framework's message thread (editor shown)";
+}
+
+/** Runs work on the framework's message thread and waits for it. */
+void onMessageThread(const std::function<void()>& work)
+{
+    juce::WaitableEvent done;
+    juce::MessageManager::callAsync(
+        [&]
+        {
+            work();
+            done.signal();
+        });
+    ASSERT_TRUE(done.wait(60000)) << "the framework's message thread did not run the work";
+}
+
+/** One parameter's changes within a block. */
+class ValueQueue : public IParamValueQueue
+{
+public:
+    explicit ValueQueue(ParamID parameter = kNoParamId)
+        : id(parameter)
+    {
+        points.reserve(16);
+    }
+
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    ParamID PLUGIN_API getParameterId() override { return id; }
+    int32 PLUGIN_API getPointCount() override { return static_cast<int32>(points.size()); }
+    tresult PLUGIN_API getPoint(int32 index, int32& sampleOffset, ParamValue& value) override
+    {
+        if (index < 0 || index >= getPointCount())
+            return kResultFalse;
+        sampleOffset = points[static_cast<size_t>(index)].first;
+        value = points[static_cast<size_t>(index)].second;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addPoint(int32 sampleOffset, ParamValue value, int32& index) override
+    {
+        if (points.size() == points.capacity())
+            return kResultFalse;
+        index = getPointCount();
+        points.emplace_back(sampleOffset, value);
+        return kResultOk;
+    }
+
+private:
+    ParamID id;
+    std::vector<std::pair<int32, ParamValue>> points;
+};
+
+/** The parameter changes of one block, without allocation while blocks run. */
+class ParameterChanges : public IParameterChanges
+{
+public:
+    ParameterChanges() { queues.reserve(64); }
+
+    void clear() { queues.clear(); }
+
+    tresult PLUGIN_API queryInterface(const TUID, void** object) override
+    {
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 PLUGIN_API getParameterCount() override { return static_cast<int32>(queues.size()); }
+    IParamValueQueue* PLUGIN_API getParameterData(int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? &queues[static_cast<size_t>(index)] : nullptr;
+    }
+    IParamValueQueue* PLUGIN_API addParameterData(const ParamID& id, int32& index) override
+    {
+        for (size_t i = 0; i < queues.size(); ++i)
+            if (queues[i].getParameterId() == id)
+            {
+                index = static_cast<int32>(i);
+                return &queues[i];
+            }
+        if (queues.size() == queues.capacity())
+            return nullptr;
+        index = getParameterCount();
+        queues.emplace_back(id);
+        return &queues.back();
+    }
+
+private:
+    std::vector<ValueQueue> queues;
+};
+
+/** The host's side of one instance: its component handler, which records what the plug-in tells
+    the host and on which thread, and the values the host shows (what it heard by value edits and
+    what it read from the edit controller when asked to read every value again). */
+class RecordingHost : public IComponentHandler
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID interfaceId, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(interfaceId, FUnknown_iid) ||
+            FUnknownPrivate::iidEqual(interfaceId, IComponentHandler_iid))
+        {
+            *object = static_cast<IComponentHandler*>(this);
+            return kResultOk;
+        }
+        *object = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API beginEdit(ParamID) override
+    {
+        note();
+        ++gestures;
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        note();
+        ++edits;
+        const std::lock_guard<std::mutex> lock(mutex);
+        shown[id] = value;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override
+    {
+        note();
+        ++gestureEnds;
+        return kResultOk;
+    }
+    tresult PLUGIN_API restartComponent(int32 flags) override
+    {
+        note();
+        ++restarts;
+        if ((flags & kParamValuesChanged) != 0)
+            readAll();
+        return kResultOk;
+    }
+
+    /** Reads every value from the edit controller, as hosts do when asked to. */
+    void readAll()
+    {
+        for (const ParamID id : ids)
+        {
+            const ParamValue value = controller->getParamNormalized(id);
+            const std::lock_guard<std::mutex> lock(mutex);
+            shown[id] = value;
+        }
+    }
+
+    ParamValue valueShown(ParamID id)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return shown[id];
+    }
+
+    void resetCounts()
+    {
+        gestures = 0;
+        gestureEnds = 0;
+        edits = 0;
+        restarts = 0;
+        offThread = 0;
+    }
+
+    std::atomic<std::uintptr_t> hostThread{0};
+    IEditController* controller = nullptr;
+    std::vector<ParamID> ids;
+    std::atomic<int> gestures{0};
+    std::atomic<int> gestureEnds{0};
+    std::atomic<int> edits{0};
+    std::atomic<int> restarts{0};
+    /** Calls that came from a thread that is not the host's. */
+    std::atomic<int> offThread{0};
+
+private:
+    void note()
+    {
+        if (HostLink::callingThread() != hostThread.load())
+            ++offThread;
+    }
+
+    std::mutex mutex;
+    std::map<ParamID, ParamValue> shown;
+};
+
+/** The parameters that the audio thread automates: DryLevel and StereoSpread. */
+constexpr std::array<int, 2> automated = {1, 8};
+constexpr int parameterCount = 31;
+
+/** One instance as a host holds it: component, audio processor and edit controller from the
+    module's factory, connected, set up and active, with an audio thread that processes blocks with
+    automation while it runs. */
+class Instance
+{
+public:
+    explicit Instance(IPluginFactory& factory)
+    {
+        TUID componentClass{};
+        for (int32 index = 0; index < factory.countClasses(); ++index)
+        {
+            PClassInfo info{};
+            if (factory.getClassInfo(index, &info) == kResultOk &&
+                std::string(info.category) == kVstAudioEffectClass)
+                std::memcpy(componentClass, info.cid, sizeof(TUID));
+        }
+        component = create<IComponent>(factory, componentClass, IComponent_iid);
+        if (component == nullptr || component->initialize(nullptr) != kResultOk)
+            return;
+        TUID controllerClass{};
+        component->getControllerClassId(controllerClass);
+        controller = create<IEditController>(factory, controllerClass, IEditController_iid);
+        if (controller == nullptr || controller->initialize(nullptr) != kResultOk)
+            return;
+        audio = queried<IAudioProcessor>(component, IAudioProcessor_iid);
+        componentConnection = queried<IConnectionPoint>(component, IConnectionPoint_iid);
+        controllerConnection = queried<IConnectionPoint>(controller, IConnectionPoint_iid);
+        componentConnection->connect(controllerConnection);
+        controllerConnection->connect(componentConnection);
+
+        for (int32 index = 0; index < controller->getParameterCount(); ++index)
+        {
+            ParameterInfo info{};
+            controller->getParameterInfo(index, info);
+            if ((info.flags & ParameterInfo::kIsProgramChange) != 0)
+            {
+                programId = info.id;
+                programs = info.stepCount + 1;
+            }
+            else if (index < parameterCount)
+                ids.push_back(info.id);
+        }
+        host.controller = controller;
+        host.ids = ids;
+
+        if (const auto link = queried<HostLink>(controller, velk::HostLink_iid))
+            wrapper = dynamic_cast<velk::ProcessorWrapper*>(link->getOwner());
+
+        ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+        audio->setupProcessing(setup);
+        component->setActive(true);
+        audio->setProcessing(true);
+    }
+
+    ~Instance()
+    {
+        stopAudio();
+        if (audio != nullptr)
+            audio->setProcessing(false);
+        if (component != nullptr)
+            component->setActive(false);
+        if (componentConnection != nullptr && controllerConnection != nullptr)
+        {
+            componentConnection->disconnect(controllerConnection);
+            controllerConnection->disconnect(componentConnection);
+        }
+        if (controller != nullptr)
+        {
+            controller->setComponentHandler(nullptr);
+            controller->terminate();
+        }
+        if (component != nullptr)
+            component->terminate();
+    }
+
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool isComplete() const
+    {
+        return wrapper != nullptr && programId != kNoParamId && programs > 2 &&
+               static_cast<int>(ids.size()) == parameterCount;
+    }
+
+    /** Host: hands the edit controller the component handler; the calling thread is the host's. */
+    void connectHost()
+    {
+        host.hostThread = HostLink::callingThread();
+        controller->setComponentHandler(&host);
+        host.readAll();
+    }
+
+    /** Host: chooses a program through the program parameter, as hosts do. */
+    void chooseProgram(int program)
+    {
+        controller->setParamNormalized(programId, static_cast<ParamValue>(program) / (programs - 1));
+    }
+
+    /** Host: saves the component's state and restores it through component and controller, as a
+        host reopens a project. */
+    void reopen()
+    {
+        const auto saved = velk::Vst3MemoryStream::create();
+        if (component->getState(saved) != kResultOk)
+            return;
+        saved->seek(0, IBStream::kIBSeekSet, nullptr);
+        component->setState(saved);
+        saved->seek(0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState(saved);
+    }
+
+    /** The plug-in's own value of a parameter (host index). */
+    float pluginValue(int index) const { return wrapper->getParameters()[index]->getValue(); }
+
+    /** The indices of the parameters whose value the host shows differently from the plug-in
+        (automated ones left out: their latest value is the host's own). */
+    std::vector<int> differences()
+    {
+        std::vector<int> result;
+        for (int index = 0; index < parameterCount; ++index)
+            if (std::find(automated.begin(), automated.end(), index) == automated.end() &&
+                std::abs(host.valueShown(ids[static_cast<size_t>(index)]) - pluginValue(index)) > 1.0e-6)
+                result.push_back(index);
+        return result;
+    }
+
+    void startAudio()
+    {
+        running = true;
+        audioThread = std::thread([this] { processWhileRunning(); });
+    }
+
+    void stopAudio()
+    {
+        running = false;
+        if (audioThread.joinable())
+            audioThread.join();
+    }
+
+    IPtr<IComponent> component;
+    IPtr<IAudioProcessor> audio;
+    IPtr<IEditController> controller;
+    ParamID programId = kNoParamId;
+    int32 programs = 0;
+    std::vector<ParamID> ids;
+    velk::ProcessorWrapper* wrapper = nullptr;
+    RecordingHost host;
+
+private:
+    template <typename Interface>
+    static IPtr<Interface> create(IPluginFactory& factory, const TUID classId, const TUID interfaceId)
+    {
+        void* object = nullptr;
+        if (factory.createInstance(classId, interfaceId, &object) != kResultOk || object == nullptr)
+            return {};
+        return owned(static_cast<Interface*>(object));
+    }
+
+    template <typename Interface>
+    static IPtr<Interface> queried(FUnknown* object, const TUID interfaceId)
+    {
+        void* found = nullptr;
+        if (object == nullptr || object->queryInterface(interfaceId, &found) != kResultOk || found == nullptr)
+            return {};
+        return owned(static_cast<Interface*>(found));
+    }
+
+    void processWhileRunning()
+    {
+        std::array<std::array<float, 64>, 2> inputs{};
+        std::array<std::array<float, 64>, 2> outputs{};
+        std::array<Sample32*, 2> inputPointers{inputs[0].data(), inputs[1].data()};
+        std::array<Sample32*, 2> outputPointers{outputs[0].data(), outputs[1].data()};
+        AudioBusBuffers in{};
+        in.numChannels = 2;
+        in.channelBuffers32 = inputPointers.data();
+        AudioBusBuffers out{};
+        out.numChannels = 2;
+        out.channelBuffers32 = outputPointers.data();
+        ParameterChanges inputChanges;
+        ParameterChanges outputChanges;
+        ProcessData data;
+        data.processMode = kRealtime;
+        data.symbolicSampleSize = kSample32;
+        data.numSamples = 64;
+        data.numInputs = 1;
+        data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        data.inputParameterChanges = &inputChanges;
+        data.outputParameterChanges = &outputChanges;
+
+        for (int block = 0; running; ++block)
+        {
+            for (size_t i = 0; i < 64; ++i)
+                inputs[0][i] = inputs[1][i] =
+                    0.25f * std::sin(0.05f * static_cast<float>(block * 64 + static_cast<int>(i)));
+            inputChanges.clear();
+            outputChanges.clear();
+            for (const int index : automated)
+            {
+                int32 queueIndex = 0;
+                int32 pointIndex = 0;
+                if (IParamValueQueue* queue =
+                        inputChanges.addParameterData(ids[static_cast<size_t>(index)], queueIndex))
+                    queue->addPoint(0, 0.5 + 0.4 * std::sin(0.01 * block), pointIndex);
+            }
+            audio->process(data);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    IPtr<IConnectionPoint> componentConnection;
+    IPtr<IConnectionPoint> controllerConnection;
+    std::atomic<bool> running{false};
+    std::thread audioThread;
+};
+
+/** The module's factory as hosts get it, with what the plug-in needs around it: the product's
+    factory presets installed in a temporary folder, an English locale environment. The framework
+    lives as long as the plug-in's objects, as in a host: the test holds no framework objects of
+    its own (its message manager refuses messages once the wrapper's message thread has stopped). */
+class Vst3HostThreads : public ::testing::Test
+{
+protected:
+    Vst3HostThreads()
+        : root(makeTemporaryFolder("choralis-vst3-threads-test"))
+        , wrapperType(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+    {
+        velk::PlatformFolders::setRootsForTesting(root.getChildFile("user"), root.getChildFile("installed"));
+        juce::File(CHORALIS_SOURCE_DIR)
+            .getChildFile("resources/presets")
+            .copyDirectoryTo(root.getChildFile("installed").getChildFile("Presets"));
+        factory = owned(GetPluginFactory());
+    }
+
+    ~Vst3HostThreads() override
+    {
+        factory = nullptr;
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapperType;
+        setTranslationFunction(nullptr);
+        juce::LocalisedStrings::setCurrentMappings(nullptr);
+        velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey,
+                                                      velk::editing::UILanguage::English);
+        velk::PlatformFolders::clearRootsForTesting();
+        removeTemporaryFolder(root);
+    }
+
+    /** Runs a host call on the host's thread. */
+    static void asHost(HostThread thread, const std::function<void()>& call)
+    {
+        if (thread == HostThread::own)
+            call();
+        else
+            onMessageThread(call);
+    }
+
+    /** Gives the framework's message thread time to run what the plug-in posted to it. */
+    static void letMessageThreadRun()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        onMessageThread([] {});
+    }
+
+    const ScopedEnvironment lcAll{"LC_ALL", nullptr};
+    const ScopedEnvironment lcMessages{"LC_MESSAGES", nullptr};
+    const ScopedEnvironment lang{"LANG", "C"};
+    const juce::File root;
+    const juce::AudioProcessor::WrapperType wrapperType;
+    IPtr<IPluginFactory> factory;
+};
+
+TEST_F(Vst3HostThreads,
+       AProgramTheHostChoosesReachesItOnItsThreadWithoutGesturesOrRestartsBeforeTheCallReturns)
+{
+    ASSERT_NE(factory, nullptr);
+    for (const HostThread thread : {HostThread::own, HostThread::framework})
+    {
+        SCOPED_TRACE(describe(thread));
+        Instance instance(*factory);
+        ASSERT_TRUE(instance.isComplete());
+        asHost(thread, [&] { instance.connectHost(); });
+
+        for (const int program : {instance.programs - 1, 1, 0})
+        {
+            SCOPED_TRACE("program " + std::to_string(program));
+            instance.host.resetCounts();
+            asHost(thread, [&] { instance.chooseProgram(program); });
+            // Ardour 7.3 holds a lock during the call that its restartComponent takes.
+            EXPECT_EQ(instance.host.restarts.load(), 0);
+            EXPECT_GT(instance.host.edits.load(), 0);
+            EXPECT_TRUE(instance.differences().empty());
+            const int edits = instance.host.edits.load();
+            // Nothing more: not on the framework's message thread, not at the host's next call.
+            letMessageThreadRun();
+            asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+
+            EXPECT_EQ(instance.host.gestures.load(), 0);
+            EXPECT_EQ(instance.host.gestureEnds.load(), 0);
+            EXPECT_EQ(instance.host.edits.load(), edits);
+            EXPECT_EQ(instance.host.restarts.load(), 0);
+            EXPECT_EQ(instance.host.offThread.load(), 0);
+            EXPECT_TRUE(instance.differences().empty());
+        }
+    }
+}
+
+TEST_F(Vst3HostThreads, InstancesWithAutomationProgramChangesEditorsAndRescansTalkToTheHostOnItsThreadOnly)
+{
+    ASSERT_NE(factory, nullptr);
+    const Watchdog watchdog("the VST3 host threads test", std::chrono::seconds(280));
+    for (const HostThread thread : {HostThread::own, HostThread::framework})
+    {
+        SCOPED_TRACE(describe(thread));
+        std::vector<std::unique_ptr<Instance>> instances;
+        for (int i = 0; i < 3; ++i)
+        {
+            instances.push_back(std::make_unique<Instance>(*factory));
+            ASSERT_TRUE(instances.back()->isComplete());
+            asHost(thread, [&] { instances.back()->connectHost(); });
+            instances.back()->startAudio();
+        }
+
+        for (int round = 0; round < 12; ++round)
+        {
+            // What the editor does on the framework's message thread meanwhile: opens and closes,
+            // rescans the presets when its menu opens, loads and undoes, and moves a knob.
+            Instance& edited = *instances[static_cast<size_t>(round) % instances.size()];
+            juce::WaitableEvent editorDone;
+            juce::MessageManager::callAsync(
+                [&edited, &editorDone, round]
+                {
+                    auto* manager =
+                        dynamic_cast<velk::ProcessorSettingsManager*>(edited.wrapper->getProcessor().get());
+                    if (round % 4 == 0)
+                    {
+                        std::unique_ptr<juce::AudioProcessorEditor> editor(
+                            edited.wrapper->createEditorIfNeeded());
+                        if (editor != nullptr)
+                            edited.wrapper->editorBeingDeleted(editor.get());
+                    }
+                    manager->rebuildPresetTree(nullptr);
+                    manager->loadPreset(1 + round % (manager->getNumPresets() - 1));
+                    if (round % 3 == 0)
+                        manager->undo();
+                    edited.wrapper->getProcessor()->setParameterValueWithGesture(
+                        7, 10.0f * static_cast<float>(round));
+                    editorDone.signal();
+                });
+
+            // The host: program changes, value reads and reopening.
+            for (auto& instance : instances)
+                asHost(thread,
+                       [&]
+                       {
+                           instance->chooseProgram(1 + (round * 5 + 3) % (instance->programs - 1));
+                           for (const ParamID id : instance->ids)
+                               (void)instance->controller->getParamNormalized(id);
+                           if (round % 3 == 1)
+                               instance->reopen();
+                       });
+            ASSERT_TRUE(editorDone.wait(60000));
+        }
+
+        for (auto& instance : instances)
+            instance->stopAudio();
+        letMessageThreadRun();
+        for (auto& instance : instances)
+        {
+            asHost(thread, [&] { instance->controller->getState(velk::Vst3MemoryStream::create()); });
+            EXPECT_EQ(instance->host.offThread.load(), 0);
+            EXPECT_EQ(instance->differences(), std::vector<int>{});
+        }
+        instances.clear();
+    }
+}
+
+} // namespace
