@@ -372,7 +372,10 @@ void CheckedVst3Controller::readParameterIds()
         const bool known = controller->getParameterInfo(index, info) == kResultOk;
         parameterIds.push_back(known ? info.id : kNoParamId);
         if (known && (info.flags & ParameterInfo::kIsProgramChange) != 0)
+        {
             programId = info.id;
+            lastProgram = info.stepCount;
+        }
     }
 }
 
@@ -404,7 +407,9 @@ void CheckedVst3Controller::sendValue(int parameterIndex, float value)
 void CheckedVst3Controller::programChanged(int program)
 {
     const ParamID id = programParameterId();
-    if (id == kNoParamId)
+    // The program parameter holds the programs there were when it was made: a preset added since
+    // is none of them, and its value would make the framework load the last one instead.
+    if (id == kNoParamId || program < 0 || program > lastProgram)
         return;
     const ParamValue shown = controller->normalizedParamToPlain(id, controller->getParamNormalized(id));
     if (static_cast<int>(std::lround(shown)) == program)

@@ -186,6 +186,8 @@ private:
     Steinberg::IPtr<HostLink> link;
     std::vector<Steinberg::Vst::ParamID> parameterIds;
     Steinberg::Vst::ParamID programId = Steinberg::Vst::kNoParamId;
+    /** The program parameter's last program (its step count). */
+    Steinberg::int32 lastProgram = 0;
 };
 
 } // namespace velk

@@ -92,6 +92,7 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
         }
         loadProcessorSettings();
         hostProgram.store(getCurrentProgram());
+        hostProgramCount = getNumPrograms();
         hostRefresh = std::make_unique<HostRefresh>([this] { hostLink->serviceFromMessageThread(); });
     }
     catch (...)
@@ -667,6 +668,10 @@ void ProcessorWrapper::refreshHost(HostChannel* channel)
     if (programChangeUnheard.exchange(false))
     {
         const int program = getCurrentProgram();
+        // The framework's program parameter holds the programs there were when the instance was
+        // made; announcing a preset added since would make the framework load the last of them.
+        if (program >= hostProgramCount)
+            return;
         hostProgram.store(program);
         if (channel != nullptr)
             channel->programChanged(program);

@@ -281,6 +281,8 @@ private:
     /** The program the host last chose; a load on the message thread that makes another one
         current sets programChangeUnheard. */
     std::atomic<int> hostProgram{0};
+    /** The programs there were when the instance was made, which the host's program list holds. */
+    int hostProgramCount = 0;
     std::atomic<bool> programChangeUnheard{false};
     /** Advanced when a state restore begins and when it ends: odd while one runs. */
     std::atomic<uint32_t> restoreGeneration{0};

@@ -561,6 +561,45 @@ TEST_F(Vst3HostThreads,
     }
 }
 
+TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
+{
+    // The host's program parameter holds the programs there were when the instance was made; a user
+    // preset saved later lies beyond it. Choosing that preset in the editor must load it, not the
+    // program the parameter's last step stands for.
+    ASSERT_NE(factory, nullptr);
+    for (const HostThread thread : {HostThread::own, HostThread::framework})
+    {
+        SCOPED_TRACE(describe(thread));
+        Instance instance(*factory);
+        ASSERT_TRUE(instance.isComplete());
+        asHost(thread, [&] { instance.connectHost(); });
+        auto* manager = dynamic_cast<velk::ProcessorSettingsManager*>(instance.wrapper->getProcessor().get());
+        ASSERT_NE(manager, nullptr);
+
+        onMessageThread(
+            [&]
+            {
+                instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true);
+                const juce::File file =
+                    root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml");
+                ASSERT_TRUE(manager->savePresetFile(file));
+                manager->rebuildPresetTree(nullptr);
+                ASSERT_EQ(manager->getNumPresets(), instance.programs + 1);
+                instance.wrapper->getProcessor()->setParameterValue(7, 0.0f, nullptr, true);
+                manager->loadPreset(instance.programs); // as the preset menu does
+            });
+        letMessageThreadRun();
+        asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+        letMessageThreadRun();
+
+        EXPECT_EQ(manager->getCurrentPresetName(), "Saved Later");
+        EXPECT_EQ(manager->getCurrentPresetIndex(), instance.programs);
+        EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
+        EXPECT_TRUE(instance.differences().empty());
+        root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml").deleteFile();
+    }
+}
+
 TEST_F(Vst3HostThreads, InstancesWithAutomationProgramChangesEditorsAndRescansTalkToTheHostOnItsThreadOnly)
 {
     ASSERT_NE(factory, nullptr);
