@@ -62,14 +62,19 @@ tresult PLUGIN_API CheckedVst3Component::queryInterface(const TUID interfaceId, 
     // object), unless the answer is the component itself: through it a host would reach the
     // unchecked calls. (The other object cannot be asked who it is: the framework asserts when it
     // is queried.)
+    return queryUnwrapped(*identity, interfaceId, object,
+                          {identity.get(), static_cast<IPluginBase*>(component.get()), component.get(),
+                           processor.get(), units.get(), connection.get(), requirements.get()});
+}
+
+tresult CheckedVst3Component::queryUnwrapped(FUnknown& inner, const TUID interfaceId, void** object,
+                                             std::initializer_list<const void*> wrappedFacets)
+{
+    *object = nullptr;
     void* other = nullptr;
-    if (identity->queryInterface(interfaceId, &other) != kResultOk || other == nullptr)
+    if (inner.queryInterface(interfaceId, &other) != kResultOk || other == nullptr)
         return kNoInterface;
-    const void* const facets[] = {identity.get(),    static_cast<IPluginBase*>(component.get()),
-                                  component.get(),   processor.get(),
-                                  units.get(),       connection.get(),
-                                  requirements.get()};
-    if (std::find(std::begin(facets), std::end(facets), other) != std::end(facets))
+    if (std::find(wrappedFacets.begin(), wrappedFacets.end(), other) != wrappedFacets.end())
     {
         static_cast<FUnknown*>(other)->release();
         return kNoInterface;

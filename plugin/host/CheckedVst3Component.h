@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 namespace velk
 {
@@ -84,6 +85,11 @@ public:
             return {};
         return Steinberg::owned(static_cast<Interface*>(found));
     }
+
+    /** Asks inner for an interface that a wrapper does not offer itself: the answer, unless it is one
+        of the wrapped facets (through which a caller would bypass the wrapper), else kNoInterface. */
+    static Steinberg::tresult queryUnwrapped(Steinberg::FUnknown& inner, const Steinberg::TUID interfaceId,
+                                             void** object, std::initializer_list<const void*> wrappedFacets);
 
     CheckedVst3Component(const CheckedVst3Component&) = delete;
     CheckedVst3Component& operator=(const CheckedVst3Component&) = delete;

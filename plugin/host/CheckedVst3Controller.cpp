@@ -65,20 +65,10 @@ tresult PLUGIN_API CheckedVst3Controller::queryInterface(const TUID interfaceId,
     // Other interfaces come from the framework's controller (its own identity, which the
     // framework's component asks for, among them), unless the answer is one of the interfaces
     // wrapped here.
-    void* other = nullptr;
-    if (identity->queryInterface(interfaceId, &other) != kResultOk || other == nullptr)
-        return kNoInterface;
-    const void* const facets[] = {identity.get(),    static_cast<IPluginBase*>(controller.get()),
-                                  controller.get(),  controller2.get(),
-                                  connection.get(),  units.get(),
-                                  midiMapping.get(), infoListener.get()};
-    if (std::find(std::begin(facets), std::end(facets), other) != std::end(facets))
-    {
-        static_cast<FUnknown*>(other)->release();
-        return kNoInterface;
-    }
-    *object = other;
-    return kResultOk;
+    return CheckedVst3Component::queryUnwrapped(*identity, interfaceId, object,
+                                                {identity.get(), static_cast<IPluginBase*>(controller.get()),
+                                                 controller.get(), controller2.get(), connection.get(),
+                                                 units.get(), midiMapping.get(), infoListener.get()});
 }
 
 uint32 PLUGIN_API CheckedVst3Controller::addRef()

@@ -48,14 +48,7 @@ protected:
     }
 
     /** An editor in a window of its own, as a host shows it. */
-    std::unique_ptr<HeaderTestUI> openEditor()
-    {
-        auto editor = std::make_unique<HeaderTestUI>(product);
-        editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
-        editor->setTopLeftPosition(100, 80);
-        editor->setVisible(true);
-        return editor;
-    }
+    std::unique_ptr<HeaderTestUI> openEditor() { return HeaderTestUI::openInWindow(product); }
 
     DarkTheme theme;
     const ScopedDefaultLookAndFeel defaultLook{theme};

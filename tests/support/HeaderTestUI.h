@@ -3,6 +3,8 @@
 #include "editor/ProcessorHeaderComponent.h"
 #include "support/RecordingProcessorUI.h"
 
+#include <memory>
+
 /** An editor laid out as the product's: the theme's background and a header bar bound to it across
     the top (0, 0, width, 48), at 720 × 440 first. */
 class HeaderTestUI : public RecordingProcessorUI
@@ -28,6 +30,16 @@ public:
     {
         g.fillAll(juce::Colours::black);
         paintBackground(g, getWidth(), getHeight());
+    }
+
+    /** An editor in a window of its own, as a host shows it (needs a display). */
+    static std::unique_ptr<HeaderTestUI> openInWindow(velk::audio::BaseAudioProcessor& processor)
+    {
+        auto editor = std::make_unique<HeaderTestUI>(processor);
+        editor->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        editor->setTopLeftPosition(100, 80);
+        editor->setVisible(true);
+        return editor;
     }
 
     /** The header's child of that component name (a button, the search field), or null. */

@@ -511,6 +511,21 @@ protected:
             onMessageThread(call);
     }
 
+    /** Runs body once with the host on a thread of its own and once on the framework's message
+        thread, each time with a fresh instance that the host has connected to. */
+    void withEachHostThread(const std::function<void(HostThread, Instance&)>& body)
+    {
+        ASSERT_NE(factory, nullptr);
+        for (const HostThread thread : {HostThread::own, HostThread::framework})
+        {
+            SCOPED_TRACE(describe(thread));
+            Instance instance(*factory);
+            ASSERT_TRUE(instance.isComplete());
+            asHost(thread, [&] { instance.connectHost(); });
+            body(thread, instance);
+        }
+    }
+
     /** Gives the framework's message thread time to run what the plug-in posted to it. */
     static void letMessageThreadRun()
     {
@@ -529,36 +544,31 @@ protected:
 TEST_F(Vst3HostThreads,
        AProgramTheHostChoosesReachesItOnItsThreadWithoutGesturesOrRestartsBeforeTheCallReturns)
 {
-    ASSERT_NE(factory, nullptr);
-    for (const HostThread thread : {HostThread::own, HostThread::framework})
-    {
-        SCOPED_TRACE(describe(thread));
-        Instance instance(*factory);
-        ASSERT_TRUE(instance.isComplete());
-        asHost(thread, [&] { instance.connectHost(); });
-
-        for (const int program : {instance.programs - 1, 1, 0})
+    withEachHostThread(
+        [&](HostThread thread, Instance& instance)
         {
-            SCOPED_TRACE("program " + std::to_string(program));
-            instance.host.resetCounts();
-            asHost(thread, [&] { instance.chooseProgram(program); });
-            // Ardour 7.3 holds a lock during the call that its restartComponent takes.
-            EXPECT_EQ(instance.host.restarts.load(), 0);
-            EXPECT_GT(instance.host.edits.load(), 0);
-            EXPECT_TRUE(instance.differences().empty());
-            const int edits = instance.host.edits.load();
-            // Nothing more: not on the framework's message thread, not at the host's next call.
-            letMessageThreadRun();
-            asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+            for (const int program : {instance.programs - 1, 1, 0})
+            {
+                SCOPED_TRACE("program " + std::to_string(program));
+                instance.host.resetCounts();
+                asHost(thread, [&] { instance.chooseProgram(program); });
+                // Ardour 7.3 holds a lock during the call that its restartComponent takes.
+                EXPECT_EQ(instance.host.restarts.load(), 0);
+                EXPECT_GT(instance.host.edits.load(), 0);
+                EXPECT_TRUE(instance.differences().empty());
+                const int edits = instance.host.edits.load();
+                // Nothing more: not on the framework's message thread, not at the host's next call.
+                letMessageThreadRun();
+                asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
 
-            EXPECT_EQ(instance.host.gestures.load(), 0);
-            EXPECT_EQ(instance.host.gestureEnds.load(), 0);
-            EXPECT_EQ(instance.host.edits.load(), edits);
-            EXPECT_EQ(instance.host.restarts.load(), 0);
-            EXPECT_EQ(instance.host.offThread.load(), 0);
-            EXPECT_TRUE(instance.differences().empty());
-        }
-    }
+                EXPECT_EQ(instance.host.gestures.load(), 0);
+                EXPECT_EQ(instance.host.gestureEnds.load(), 0);
+                EXPECT_EQ(instance.host.edits.load(), edits);
+                EXPECT_EQ(instance.host.restarts.load(), 0);
+                EXPECT_EQ(instance.host.offThread.load(), 0);
+                EXPECT_TRUE(instance.differences().empty());
+            }
+        });
 }
 
 TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
@@ -566,38 +576,35 @@ TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
     // The host's program parameter holds the programs there were when the instance was made; a user
     // preset saved later lies beyond it. Choosing that preset in the editor must load it, not the
     // program the parameter's last step stands for.
-    ASSERT_NE(factory, nullptr);
-    for (const HostThread thread : {HostThread::own, HostThread::framework})
-    {
-        SCOPED_TRACE(describe(thread));
-        Instance instance(*factory);
-        ASSERT_TRUE(instance.isComplete());
-        asHost(thread, [&] { instance.connectHost(); });
-        auto* manager = dynamic_cast<velk::ProcessorSettingsManager*>(instance.wrapper->getProcessor().get());
-        ASSERT_NE(manager, nullptr);
+    withEachHostThread(
+        [&](HostThread thread, Instance& instance)
+        {
+            auto* manager =
+                dynamic_cast<velk::ProcessorSettingsManager*>(instance.wrapper->getProcessor().get());
+            ASSERT_NE(manager, nullptr);
 
-        onMessageThread(
-            [&]
-            {
-                instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true);
-                const juce::File file =
-                    root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml");
-                ASSERT_TRUE(manager->savePresetFile(file));
-                manager->rebuildPresetTree(nullptr);
-                ASSERT_EQ(manager->getNumPresets(), instance.programs + 1);
-                instance.wrapper->getProcessor()->setParameterValue(7, 0.0f, nullptr, true);
-                manager->loadPreset(instance.programs); // as the preset menu does
-            });
-        letMessageThreadRun();
-        asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
-        letMessageThreadRun();
+            onMessageThread(
+                [&]
+                {
+                    instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true);
+                    const juce::File file =
+                        root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml");
+                    ASSERT_TRUE(manager->savePresetFile(file));
+                    manager->rebuildPresetTree(nullptr);
+                    ASSERT_EQ(manager->getNumPresets(), instance.programs + 1);
+                    instance.wrapper->getProcessor()->setParameterValue(7, 0.0f, nullptr, true);
+                    manager->loadPreset(instance.programs); // as the preset menu does
+                });
+            letMessageThreadRun();
+            asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+            letMessageThreadRun();
 
-        EXPECT_EQ(manager->getCurrentPresetName(), "Saved Later");
-        EXPECT_EQ(manager->getCurrentPresetIndex(), instance.programs);
-        EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
-        EXPECT_TRUE(instance.differences().empty());
-        root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml").deleteFile();
-    }
+            EXPECT_EQ(manager->getCurrentPresetName(), "Saved Later");
+            EXPECT_EQ(manager->getCurrentPresetIndex(), instance.programs);
+            EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
+            EXPECT_TRUE(instance.differences().empty());
+            root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml").deleteFile();
+        });
 }
 
 TEST_F(Vst3HostThreads, InstancesWithAutomationProgramChangesEditorsAndRescansTalkToTheHostOnItsThreadOnly)
