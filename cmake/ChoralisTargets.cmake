@@ -113,7 +113,8 @@ endfunction()
 # choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>] [OWN_MAIN]
 #               [FILTER <gtest filter>] [PROPERTIES <test properties...>]): one GoogleTest executable
 # from every source below tests/<folder>, its tests (those FILTER selects) registered with CTest;
-# OWN_MAIN when the sources bring their own main function.
+# OWN_MAIN when the sources bring their own main function, which installs the display guard
+# (tests/support/DisplayGuard.h) as the common one does.
 function(choralis_test target folder)
     cmake_parse_arguments(ARG "OWN_MAIN" "JUCE;FILTER" "LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_FILTER)
@@ -122,7 +123,7 @@ function(choralis_test target folder)
     if(NOT ARG_JUCE)
         set(ARG_JUCE choralis_juce)
     endif()
-    set(main GTest::gtest_main)
+    set(main choralis_test_main)
     if(ARG_OWN_MAIN)
         set(main)
     endif()
@@ -131,7 +132,7 @@ function(choralis_test target folder)
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock ${main}
-        choralis_warnings)
+        choralis_display_guard choralis_warnings)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 TEST_FILTER "${ARG_FILTER}"
         PROPERTIES TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

@@ -1,9 +1,10 @@
 // Entry point of the editor's and the displays' tests: JUCE's GUI is initialised once for the whole
-// process, the main thread is the message thread, and no display is needed (components paint into
-// images); tests that open windows run when there is one (under xvfb-run). Per-user data goes to a
-// fresh folder and the system language is English, so the user's own settings, presets and language
-// play no part.
+// process, the main thread is the message thread, and no display is reached (components paint into
+// images; see DisplayGuard); tests that open windows run in a desktop run, on the display of
+// xvfb-run. Per-user data goes to a fresh folder and the system language is English, so the user's
+// own settings, presets and language play no part.
 
+#include "support/DisplayGuard.h"
 #include "support/WindowManagerAtoms.h"
 
 #include <juce_events/juce_events.h>
@@ -11,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <stdlib.h>
 #include <string>
 
 int main(int argc, char* argv[])
 {
     ::testing::InitGoogleTest(&argc, argv);
+    const DisplayGuard display;
 
     std::string userData = "/tmp/choralis-gui-test-XXXXXX";
     if (const char* temporary = std::getenv("TMPDIR"); temporary != nullptr && temporary[0] == '/')
@@ -28,7 +31,9 @@ int main(int argc, char* argv[])
 
     int result = 0;
     {
-        const WindowManagerAtoms atoms;
+        std::optional<WindowManagerAtoms> atoms;
+        if (DisplayGuard::isDesktopRun())
+            atoms.emplace();
         const juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();
     }
