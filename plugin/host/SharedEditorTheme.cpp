@@ -2,6 +2,7 @@
 
 #include "editor/DarkTheme.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -11,38 +12,50 @@ namespace velk
 namespace
 {
 
-/** Deletes the theme; first the framework stops using it as its default look-and-feel, and forgets
-    the typefaces that the theme chose for fonts. */
-void releaseTheme(std::unique_ptr<DarkTheme>& theme)
+struct SharedState
 {
-    if (theme == nullptr)
+    std::mutex mutex;
+    int liveCount = 0;
+    std::unique_ptr<DarkTheme> theme;
+    /** While it lives, JUCE's desktop exists, which an editor made the theme the default of. */
+    std::atomic<juce::DeletedAtShutdown*> desktopWatch{nullptr};
+};
+
+/** Never destroyed: a process may exit while instances live (the module is never unloaded before),
+    and by then the framework's own static objects, which releasing the theme touches, may be gone.
+    The operating system takes back what is left. */
+SharedState& sharedState()
+{
+    static SharedState* const state = new SharedState;
+    return *state;
+}
+
+/** Made when the theme becomes the desktop's default, so after the desktop; JUCE deletes both at its
+    shutdown, this one first. */
+class DesktopShutdownWatch : public juce::DeletedAtShutdown
+{
+public:
+    ~DesktopShutdownWatch() override { sharedState().desktopWatch = nullptr; }
+};
+
+/** Deletes the theme; first the framework stops using it as its default look-and-feel, and forgets
+    the typefaces that the theme chose for fonts. Only an editor makes the theme the default, and
+    only then is JUCE's desktop asked: making one here would start the desktop's processes and look
+    for a display in a host that never opened an editor. */
+void releaseTheme(SharedState& state)
+{
+    if (state.theme == nullptr)
         return;
-    // Without a message manager no window exists, so nothing uses the theme as its default.
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    if (state.desktopWatch != nullptr)
     {
         auto& desktop = juce::Desktop::getInstance();
-        if (&desktop.getDefaultLookAndFeel() == theme.get())
+        if (&desktop.getDefaultLookAndFeel() == state.theme.get())
         {
             desktop.setDefaultLookAndFeel(nullptr);
             juce::Typeface::clearTypefaceCache();
         }
     }
-    theme.reset();
-}
-
-struct SharedState
-{
-    ~SharedState() { releaseTheme(theme); }
-
-    std::mutex mutex;
-    int liveCount = 0;
-    std::unique_ptr<DarkTheme> theme;
-};
-
-SharedState& sharedState()
-{
-    static SharedState state;
-    return state;
+    state.theme.reset();
 }
 
 } // namespace
@@ -61,7 +74,7 @@ SharedEditorTheme::Reference::~Reference()
     SharedState& state = sharedState();
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (--state.liveCount == 0)
-        releaseTheme(state.theme);
+        releaseTheme(state);
 }
 
 int SharedEditorTheme::getLiveCount()
@@ -90,6 +103,8 @@ void SharedEditorTheme::makeDefault()
         // Fonts resolved before keep their faces otherwise.
         juce::Typeface::clearTypefaceCache();
     }
+    if (sharedState().desktopWatch == nullptr)
+        sharedState().desktopWatch = new DesktopShutdownWatch; // JUCE deletes it
 }
 
 } // namespace velk

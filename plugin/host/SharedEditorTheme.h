@@ -10,8 +10,8 @@ namespace velk
     after taking it back as the framework's default look-and-feel if it is that.
 
     The state is built on first use (no static initialisation order to rely on) and guarded by a
-    mutex, although wrappers are created and destroyed on the message thread; a theme still alive
-    when the module unloads is released then.
+    mutex, although wrappers are created and destroyed on the message thread. Nothing of it runs at
+    exit: a theme that instances still hold when the process exits is never released.
     @see DarkTheme */
 class SharedEditorTheme
 {

@@ -32,8 +32,8 @@ TEST(SharedEditorTheme, StopsBeingTheDefaultLookAndFeelBeforeItIsDeleted)
     {
         const velk::SharedEditorTheme::Reference reference;
         // As the editor does when it opens.
-        juce::LookAndFeel::setDefaultLookAndFeel(velk::SharedEditorTheme::getTheme());
-        juce::Typeface::clearTypefaceCache();
+        velk::SharedEditorTheme::makeDefault();
+        ASSERT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), velk::SharedEditorTheme::getTheme());
         EXPECT_EQ(sansSerifName(), "Roboto");
     }
     EXPECT_EQ(dynamic_cast<DarkTheme*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);

@@ -7,7 +7,9 @@
 #include "plugin/host/SharedEditorTheme.h"
 #include "plugin/product/ChoralisWrapper.h"
 #include "plugin/settings/ApplicationSettings.h"
+#include "support/ChildProcessWatch.h"
 #include "support/ComponentSnapshot.h"
+#include "support/DisplayGuard.h"
 #include "support/MessageDispatch.h"
 #include "support/PixelProbes.h"
 
@@ -57,6 +59,31 @@ TEST(ChoralisProduct, CreatesThePlugInWithItsIdentity)
         EXPECT_EQ(processor.use_count(), 2 + 31); // this test, the wrapper and every parameter adapter
     }
     EXPECT_EQ(velk::SharedEditorTheme::getLiveCount(), before);
+}
+
+TEST(ChoralisProduct, AnInstanceWithoutAnEditorMakesNoDesktopAndStartsNoProcess)
+{
+    WrapperEnvironment environment;
+    const int connections = DisplayGuard::getConnectionCount();
+    const ChildProcessWatch children;
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        const std::unique_ptr<juce::AudioProcessor> plugin(createPluginFilter());
+        plugin->prepareToPlay(48000.0, 512);
+        juce::AudioBuffer<float> block(2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 4; ++i)
+        {
+            block.clear();
+            plugin->processBlock(block, midi);
+        }
+        plugin->releaseResources();
+    }
+    dispatchPendingMessages();
+    // JUCE's desktop looks for a display as it is made (and starts processes to read the desktop's
+    // settings): only an editor may make it.
+    EXPECT_EQ(DisplayGuard::getConnectionCount(), connections) << "JUCE's desktop was made";
+    EXPECT_EQ(children.describeStarted(), "");
 }
 
 TEST(ChoralisProduct, NamesItsAaxVariantsByMainBusChannels)
