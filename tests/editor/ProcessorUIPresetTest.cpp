@@ -1,5 +1,6 @@
-// The editor base's preset menu, import, export and preset file dialog, headless (the clipboard needs
-// a display: see PresetClipboardOnDesktopTest).
+// The editor base's preset menu, import, export and preset file dialog, headless: the program keeps
+// off every display (DisplayGuard), so the clipboard is out of reach (see PresetClipboardOnDesktopTest
+// for it).
 
 #include "editor/DarkTheme.h"
 #include "editor/PresetFileDialog.h"
@@ -114,6 +115,8 @@ TEST_F(ProcessorUIPresetTest, ThePresetMenuListsTheTreeThenImportAndExport)
     writePreset(folders.factoryFolder().getChildFile("Pads/x.xml"), -3.0f);
     writePreset(folders.userFolder().getChildFile("mine.xml"), -4.0f);
 
+    ASSERT_TRUE(juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        << "the clipboard is reachable";
     // The menu rescans: presets written after the product was made are listed.
     editor.buildPresetMenu();
     EXPECT_EQ(describe(editor.getPresetMenu()),
