@@ -35,12 +35,22 @@ using Clock = std::chrono::steady_clock;
 constexpr double sampleRate = 48000.0;
 constexpr int blockLength = 480; // 10 ms
 
+/** The window-manager atoms, made once for the whole run before JUCE first connects to the display.
+    Their connection stays open to the end, so the display server never starts afresh (and forgets
+    them) between two benchmarks while JUCE reconnects. */
+void keepWindowManagerAtoms()
+{
+    static const WindowManagerAtoms atoms;
+}
+
 /** JUCE's GUI, the dark theme as the default look and the preset folders in a temporary folder. */
 struct EditorEnvironment
 {
     EditorEnvironment()
         : folder(makeTemporaryFolder("choralis-editor-bench"))
     {
+        // Before JUCE's desktop, which connects to the display.
+        keepWindowManagerAtoms();
         velk::PlatformFolders::setRootsForTesting(folder.getChildFile("user"),
                                                   folder.getChildFile("installed"));
         juce::LookAndFeel::setDefaultLookAndFeel(&theme);
@@ -61,7 +71,6 @@ struct EditorEnvironment
 
     bool hasDisplay() const { return !juce::Desktop::getInstance().getDisplays().displays.isEmpty(); }
 
-    const WindowManagerAtoms atoms;
     const juce::ScopedJuceInitialiser_GUI gui;
     const juce::File folder;
     DarkTheme theme;
