@@ -65,32 +65,52 @@ add_library(choralis_warnings INTERFACE)
 target_link_libraries(choralis_warnings INTERFACE juce::juce_recommended_warning_flags)
 target_compile_options(choralis_warnings INTERFACE -Werror)
 
-# juce_core alone, compiled once for the engine's executables (the engine uses no other module).
-add_library(choralis_juce_core STATIC)
-target_link_libraries(choralis_juce_core PRIVATE juce::juce_core PUBLIC choralis_juce_settings)
-target_compile_definitions(choralis_juce_core PUBLIC JUCE_MODULE_AVAILABLE_juce_core=1
-    JUCE_STANDALONE_APPLICATION=1)
-
 # The JUCE modules of the plug-in. The host side (the renderer and the host-level tests) adds the
 # audio file formats; one list, so that the plug-in and the programs that load it compile JUCE alike.
 set(CHORALIS_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics
     juce_gui_extra juce_audio_basics juce_audio_processors)
 set(CHORALIS_JUCE_HOST_MODULES ${CHORALIS_JUCE_MODULES} juce_audio_formats)
+# The modules compiled once for every program, in the plug-in's shared code (target Choralis): on
+# Linux their code does not depend on the settings of the plug-in's shared code or of a host (compiled
+# with either, their preprocessed sources differ in the compile time stamp alone). juce_audio_processors
+# does (VST3 hosting on the host side only) and is compiled for each side.
+set(CHORALIS_JUCE_SHARED_MODULES ${CHORALIS_JUCE_MODULES})
+list(REMOVE_ITEM CHORALIS_JUCE_SHARED_MODULES juce_audio_processors)
 
-# The host side of JUCE, compiled once for the programs that load the built plug-in the way a host
-# does (the host-level tests and the renderer): VST3 hosting and the audio file formats.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CHORALIS_IMAGE_LIBS REQUIRED IMPORTED_TARGET libpng libjpeg zlib)
+
+# The archive of the plug-in's shared code, for programs that take JUCE modules from it, with what
+# those modules link; it comes after the libraries that need it on their link lines.
+add_library(choralis_juce_shared_code INTERFACE)
+target_link_libraries(choralis_juce_shared_code INTERFACE "$<TARGET_LINKER_FILE:Choralis>"
+    PkgConfig::CHORALIS_IMAGE_LIBS juce::juce_atomic_wrapper juce::pkgconfig_juce_graphics_LINUX_DEPS
+    rt dl pthread)
+add_dependencies(choralis_juce_shared_code Choralis)
+
+# juce_core for the engine's executables (the engine uses no other module).
+add_library(choralis_juce_core INTERFACE)
+target_link_libraries(choralis_juce_core INTERFACE choralis_juce_settings choralis_juce_shared_code)
+target_compile_definitions(choralis_juce_core INTERFACE JUCE_MODULE_AVAILABLE_juce_core=1
+    JUCE_STANDALONE_APPLICATION=1)
+
+# The host side of JUCE for the programs that load the built plug-in the way a host does (the
+# host-level tests and the renderer): VST3 hosting and the audio file formats, compiled here; the
+# shared modules are listed for their usage requirements but compiled in the plug-in's shared code.
 add_library(choralis_juce STATIC)
-target_link_libraries(choralis_juce PUBLIC choralis_juce_settings PkgConfig::CHORALIS_IMAGE_LIBS)
+target_link_libraries(choralis_juce PUBLIC choralis_juce_settings choralis_juce_shared_code)
 foreach(module IN LISTS CHORALIS_JUCE_HOST_MODULES)
     target_link_libraries(choralis_juce PRIVATE juce::${module})
     target_compile_definitions(choralis_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
 endforeach()
+foreach(module IN LISTS CHORALIS_JUCE_SHARED_MODULES)
+    set_source_files_properties("${JUCE_MODULES_DIR}/${module}/${module}.cpp" TARGET_DIRECTORY choralis_juce
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+endforeach()
 target_compile_definitions(choralis_juce PUBLIC
     JUCE_PLUGINHOST_VST3=1
     JUCE_STANDALONE_APPLICATION=1)
-choralis_juce_module_options(choralis_juce choralis_juce_core)
+choralis_juce_module_options(choralis_juce)
 
 # choralis_library(<target> <folders...> [EXCLUDE <regular expression>]): one static library from
 # every source below the folders, except those whose path matches the expression.
