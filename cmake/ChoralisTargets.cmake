@@ -130,11 +130,20 @@ function(choralis_library target)
     target_link_libraries(${target} PUBLIC choralis_juce_settings PRIVATE choralis_warnings)
 endfunction()
 
+# The ThreadSanitizer build (CHORALIS_TSAN) runs the tests about threads alone: those whose suite or test
+# name contains "Thread" (a gtest filter). Its test programs are built from the test files that hold
+# such a test and the files that hold no test (helpers, entry points); the test files are dependencies
+# of its configuration, so a new test about threads in another file joins at the next build.
+set(CHORALIS_THREAD_TESTS "*Thread*")
+set(choralis_test_start "(^|\n)(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*")
+set(choralis_thread_test "${choralis_test_start}([A-Za-z0-9_]*Thread|[A-Za-z0-9_]+,[ \t\r\n]*[A-Za-z0-9_]*Thread)")
+
 # choralis_test(<target> <folder> LIBS <libraries...> [JUCE <juce library>] [OWN_MAIN]
 #               [FILTER <gtest filter>] [PROPERTIES <test properties...>]): one GoogleTest executable
 # from every source below tests/<folder>, its tests (those FILTER selects) registered with CTest;
 # OWN_MAIN when the sources bring their own main function, which installs the display guard
-# (tests/support/DisplayGuard.h) as the common one does.
+# (tests/support/DisplayGuard.h) as the common one does. In the ThreadSanitizer build, the tests about
+# threads only (CHORALIS_THREAD_TESTS).
 function(choralis_test target folder)
     cmake_parse_arguments(ARG "OWN_MAIN" "JUCE;FILTER" "LIBS;PROPERTIES" ${ARGN})
     if(NOT ARG_FILTER)
@@ -149,6 +158,24 @@ function(choralis_test target folder)
     endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
         "${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/${folder}/*.h")
+    if(CHORALIS_TSAN)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
+        set(selected)
+        foreach(source IN LISTS sources)
+            file(READ "${source}" text)
+            if(text MATCHES "${choralis_thread_test}" OR NOT text MATCHES "${choralis_test_start}")
+                list(APPEND selected "${source}")
+            endif()
+        endforeach()
+        set(sources ${selected})
+        if(ARG_FILTER STREQUAL "*")
+            set(ARG_FILTER "${CHORALIS_THREAD_TESTS}")
+        elseif(ARG_FILTER MATCHES "^-")
+            set(ARG_FILTER "${CHORALIS_THREAD_TESTS}${ARG_FILTER}")
+        else()
+            message(FATAL_ERROR "choralis_test: FILTER ${ARG_FILTER} cannot be narrowed to the tests about threads")
+        endif()
+    endif()
     add_executable(${target} ${sources})
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock ${main}
