@@ -25,6 +25,9 @@ endif()
 if(CHORALIS_TSAN)
     add_compile_options(-fsanitize=thread)
     add_link_options(-fsanitize=thread)
+    # The ThreadSanitizer build is for its reports, which need line tables alone; full debug
+    # information made its compile about a third longer.
+    add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
 
 # JUCE settings shared by every translation unit that includes a JUCE header and by the one
@@ -177,6 +180,9 @@ function(choralis_test target folder)
         endif()
     endif()
     add_executable(${target} ${sources})
+    # Tests build in Debug with line tables only, as JUCE does (sanitizer reports keep their files and
+    # lines): full debug information made their compile about a third longer.
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-g1>)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} ${ARG_JUCE} GTest::gtest GTest::gmock ${main}
         choralis_display_guard choralis_warnings)
