@@ -25,11 +25,11 @@ IPtr<CheckedVst3Component> CheckedVst3Component::wrap(FUnknown* inner, Rules rul
 }
 
 CheckedVst3Component::CheckedVst3Component(FUnknown* inner, Rules newRules)
-    : rules(std::move(newRules))
+    : CheckedVst3UnitInfo(interfaceOf<IUnitInfo>(inner, IUnitInfo_iid))
+    , rules(std::move(newRules))
     , identity(interfaceOf<FUnknown>(inner, FUnknown_iid))
     , component(interfaceOf<IComponent>(inner, IComponent_iid))
     , processor(interfaceOf<IAudioProcessor>(inner, IAudioProcessor_iid))
-    , units(interfaceOf<IUnitInfo>(inner, IUnitInfo_iid))
     , connection(interfaceOf<IConnectionPoint>(inner, IConnectionPoint_iid))
     , requirements(interfaceOf<IProcessContextRequirements>(inner, IProcessContextRequirements_iid))
 {
@@ -326,75 +326,6 @@ tresult CheckedVst3Component::processInPieces(ProcessData& data)
 uint32 PLUGIN_API CheckedVst3Component::getTailSamples()
 {
     return processor->getTailSamples();
-}
-
-int32 PLUGIN_API CheckedVst3Component::getUnitCount()
-{
-    return units != nullptr ? units->getUnitCount() : 0;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getUnitInfo(int32 unitIndex, UnitInfo& info)
-{
-    return units != nullptr ? units->getUnitInfo(unitIndex, info) : kNotImplemented;
-}
-
-int32 PLUGIN_API CheckedVst3Component::getProgramListCount()
-{
-    return units != nullptr ? units->getProgramListCount() : 0;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
-{
-    return units != nullptr ? units->getProgramListInfo(listIndex, info) : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getProgramName(ProgramListID listId, int32 programIndex,
-                                                        String128 name)
-{
-    return units != nullptr ? units->getProgramName(listId, programIndex, name) : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getProgramInfo(ProgramListID listId, int32 programIndex,
-                                                        Steinberg::Vst::CString attributeId,
-                                                        String128 attributeValue)
-{
-    return units != nullptr ? units->getProgramInfo(listId, programIndex, attributeId, attributeValue)
-                            : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
-{
-    return units != nullptr ? units->hasProgramPitchNames(listId, programIndex) : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getProgramPitchName(ProgramListID listId, int32 programIndex,
-                                                             int16 midiPitch, String128 name)
-{
-    return units != nullptr ? units->getProgramPitchName(listId, programIndex, midiPitch, name)
-                            : kNotImplemented;
-}
-
-UnitID PLUGIN_API CheckedVst3Component::getSelectedUnit()
-{
-    return units != nullptr ? units->getSelectedUnit() : kRootUnitId;
-}
-
-tresult PLUGIN_API CheckedVst3Component::selectUnit(UnitID unitId)
-{
-    return units != nullptr ? units->selectUnit(unitId) : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::getUnitByBus(MediaType type, BusDirection direction, int32 busIndex,
-                                                      int32 channel, UnitID& unitId)
-{
-    return units != nullptr ? units->getUnitByBus(type, direction, busIndex, channel, unitId)
-                            : kNotImplemented;
-}
-
-tresult PLUGIN_API CheckedVst3Component::setUnitProgramData(int32, int32, IBStream*)
-{
-    // Program data would reach the framework's state reading unchecked; the plug-in offers none.
-    return kNotImplemented;
 }
 
 tresult PLUGIN_API CheckedVst3Component::connect(IConnectionPoint* other)

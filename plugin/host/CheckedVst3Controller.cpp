@@ -20,11 +20,11 @@ IPtr<CheckedVst3Controller> CheckedVst3Controller::wrap(FUnknown* inner)
 }
 
 CheckedVst3Controller::CheckedVst3Controller(FUnknown* inner)
-    : identity(CheckedVst3Component::interfaceOf<FUnknown>(inner, FUnknown_iid))
+    : CheckedVst3UnitInfo(CheckedVst3Component::interfaceOf<IUnitInfo>(inner, IUnitInfo_iid))
+    , identity(CheckedVst3Component::interfaceOf<FUnknown>(inner, FUnknown_iid))
     , controller(CheckedVst3Component::interfaceOf<IEditController>(inner, IEditController_iid))
     , controller2(CheckedVst3Component::interfaceOf<IEditController2>(inner, IEditController2_iid))
     , connection(CheckedVst3Component::interfaceOf<IConnectionPoint>(inner, IConnectionPoint_iid))
-    , units(CheckedVst3Component::interfaceOf<IUnitInfo>(inner, IUnitInfo_iid))
     , midiMapping(CheckedVst3Component::interfaceOf<IMidiMapping>(inner, IMidiMapping_iid))
     , infoListener(CheckedVst3Component::interfaceOf<ChannelContext::IInfoListener>(
           inner, ChannelContext::IInfoListener_iid))
@@ -268,72 +268,10 @@ tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
     return result;
 }
 
-int32 PLUGIN_API CheckedVst3Controller::getUnitCount()
-{
-    return units->getUnitCount();
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getUnitInfo(int32 unitIndex, UnitInfo& info)
-{
-    return units->getUnitInfo(unitIndex, info);
-}
-
-int32 PLUGIN_API CheckedVst3Controller::getProgramListCount()
-{
-    return units->getProgramListCount();
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getProgramListInfo(int32 listIndex, ProgramListInfo& info)
-{
-    return units->getProgramListInfo(listIndex, info);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getProgramName(ProgramListID listId, int32 programIndex,
-                                                         String128 name)
-{
-    return units->getProgramName(listId, programIndex, name);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getProgramInfo(ProgramListID listId, int32 programIndex,
-                                                         Steinberg::Vst::CString attributeId,
-                                                         String128 attributeValue)
-{
-    return units->getProgramInfo(listId, programIndex, attributeId, attributeValue);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::hasProgramPitchNames(ProgramListID listId, int32 programIndex)
-{
-    return units->hasProgramPitchNames(listId, programIndex);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getProgramPitchName(ProgramListID listId, int32 programIndex,
-                                                              int16 midiPitch, String128 name)
-{
-    return units->getProgramPitchName(listId, programIndex, midiPitch, name);
-}
-
-UnitID PLUGIN_API CheckedVst3Controller::getSelectedUnit()
-{
-    return units->getSelectedUnit();
-}
-
 tresult PLUGIN_API CheckedVst3Controller::selectUnit(UnitID unitId)
 {
     arrive();
-    return units->selectUnit(unitId);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::getUnitByBus(MediaType type, BusDirection direction, int32 busIndex,
-                                                       int32 channel, UnitID& unitId)
-{
-    return units->getUnitByBus(type, direction, busIndex, channel, unitId);
-}
-
-tresult PLUGIN_API CheckedVst3Controller::setUnitProgramData(int32, int32, IBStream*)
-{
-    // As the component: program data would reach the framework's state reading unchecked; the
-    // plug-in offers none.
-    return kNotImplemented;
+    return CheckedVst3UnitInfo::selectUnit(unitId);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::getMidiControllerAssignment(int32 busIndex, int16 channel,

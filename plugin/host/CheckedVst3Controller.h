@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/host/CheckedVst3UnitInfo.h"
 #include "plugin/host/HostChannel.h"
 #include "plugin/host/HostHandlerGate.h"
 #include "plugin/host/HostLink.h"
@@ -8,7 +9,6 @@
 #include <pluginterfaces/vst/ivstchannelcontextinfo.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
-#include <pluginterfaces/vst/ivstunits.h>
 
 #include <atomic>
 #include <vector>
@@ -50,7 +50,7 @@ namespace velk
 class CheckedVst3Controller : public Steinberg::Vst::IEditController,
                               public Steinberg::Vst::IEditController2,
                               public Steinberg::Vst::IConnectionPoint,
-                              public Steinberg::Vst::IUnitInfo,
+                              public CheckedVst3UnitInfo,
                               public Steinberg::Vst::IMidiMapping,
                               public Steinberg::Vst::ChannelContext::IInfoListener,
                               private HostChannel
@@ -105,35 +105,8 @@ public:
     Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* other) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* message) override;
 
-    // IUnitInfo
-    Steinberg::int32 PLUGIN_API getUnitCount() override;
-    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
-                                              Steinberg::Vst::UnitInfo& info) override;
-    Steinberg::int32 PLUGIN_API getProgramListCount() override;
-    Steinberg::tresult PLUGIN_API getProgramListInfo(Steinberg::int32 listIndex,
-                                                     Steinberg::Vst::ProgramListInfo& info) override;
-    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID listId,
-                                                 Steinberg::int32 programIndex,
-                                                 Steinberg::Vst::String128 name) override;
-    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID listId,
-                                                 Steinberg::int32 programIndex,
-                                                 Steinberg::Vst::CString attributeId,
-                                                 Steinberg::Vst::String128 attributeValue) override;
-    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID listId,
-                                                       Steinberg::int32 programIndex) override;
-    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID listId,
-                                                      Steinberg::int32 programIndex,
-                                                      Steinberg::int16 midiPitch,
-                                                      Steinberg::Vst::String128 name) override;
-    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    // IUnitInfo (the rest as CheckedVst3UnitInfo)
     Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID unitId) override;
-    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type,
-                                               Steinberg::Vst::BusDirection direction,
-                                               Steinberg::int32 busIndex, Steinberg::int32 channel,
-                                               Steinberg::Vst::UnitID& unitId) override;
-    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 listOrUnitId,
-                                                     Steinberg::int32 programIndex,
-                                                     Steinberg::IBStream* data) override;
 
     // IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex,
@@ -176,7 +149,6 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;
     Steinberg::IPtr<Steinberg::Vst::IEditController2> controller2;
     Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> connection;
-    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> units;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> midiMapping;
     Steinberg::IPtr<Steinberg::Vst::ChannelContext::IInfoListener> infoListener;
     std::atomic<Steinberg::uint32> references{1};
