@@ -20,19 +20,21 @@
 #include <string>
 #include <vector>
 
-/** What a plug-in test needs around a wrapper: the message manager, a fresh temporary folder made
+/** What a plug-in test needs around a wrapper besides the framework: a fresh temporary folder made
     the platform's per-user root ("user") and installed data ("installed"), and an English locale
-    environment. Afterwards the process-wide translation, mappings and language are reset. */
-class WrapperEnvironment
+    environment. Afterwards the process-wide translation, mappings and language are reset. For a
+    test in which the plug-in's own objects keep the framework running, as in a host.
+    @see WrapperEnvironment */
+class WrapperFolders
 {
 public:
-    WrapperEnvironment()
+    WrapperFolders()
         : root(makeTemporaryFolder("choralis-wrapper-test"))
     {
         velk::PlatformFolders::setRootsForTesting(userRoot(), installedFolder());
     }
 
-    ~WrapperEnvironment()
+    ~WrapperFolders()
     {
         setTranslationFunction(nullptr);
         juce::LocalisedStrings::setCurrentMappings(nullptr);
@@ -42,8 +44,8 @@ public:
         removeTemporaryFolder(root);
     }
 
-    WrapperEnvironment(const WrapperEnvironment&) = delete;
-    WrapperEnvironment& operator=(const WrapperEnvironment&) = delete;
+    WrapperFolders(const WrapperFolders&) = delete;
+    WrapperFolders& operator=(const WrapperFolders&) = delete;
 
     juce::File userRoot() const { return root.getChildFile("user"); }
     juce::File installedFolder() const { return root.getChildFile("installed"); }
@@ -70,11 +72,22 @@ public:
         return file;
     }
 
-    const juce::ScopedJuceInitialiser_GUI juce;
     const ScopedEnvironment lcAll{"LC_ALL", nullptr};
     const ScopedEnvironment lcMessages{"LC_MESSAGES", nullptr};
     const ScopedEnvironment lang{"LANG", "C"};
     const juce::File root;
+};
+
+/** The framework's GUI, started before the folders of a WrapperEnvironment and shut down after them. */
+struct ScopedWrapperFramework
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+};
+
+/** What a plug-in test needs around a wrapper: the message manager, and the folders and locale of
+    WrapperFolders. */
+class WrapperEnvironment : private ScopedWrapperFramework, public WrapperFolders
+{
 };
 
 /** A layout of one input and one output bus. */

@@ -5,17 +5,13 @@
 // its own message thread) or JUCE's message thread (as while the host shows the editor, whose run
 // loop the wrapper then borrows). Runs under ThreadSanitizer as well.
 
-#include "engine/core/TranslationFunction.h"
 #include "plugin/host/HostLink.h"
 #include "plugin/host/ProcessorWrapper.h"
 #include "plugin/host/Vst3MemoryStream.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
-#include "plugin/settings/ApplicationSettings.h"
-#include "plugin/settings/PlatformFolders.h"
 
-#include "support/ScopedEnvironment.h"
-#include "support/TemporaryFolder.h"
 #include "support/Watchdog.h"
+#include "support/WrapperTestSupport.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -480,13 +476,9 @@ class Vst3HostThreads : public ::testing::Test
 {
 protected:
     Vst3HostThreads()
-        : root(makeTemporaryFolder("choralis-vst3-threads-test"))
-        , wrapperType(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
+        : wrapperType(juce::PluginHostType::jucePlugInClientCurrentWrapperType)
     {
-        velk::PlatformFolders::setRootsForTesting(root.getChildFile("user"), root.getChildFile("installed"));
-        juce::File(CHORALIS_SOURCE_DIR)
-            .getChildFile("resources/presets")
-            .copyDirectoryTo(root.getChildFile("installed").getChildFile("Presets"));
+        folders.installFactoryPresets();
         factory = owned(GetPluginFactory());
     }
 
@@ -494,12 +486,6 @@ protected:
     {
         factory = nullptr;
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = wrapperType;
-        setTranslationFunction(nullptr);
-        juce::LocalisedStrings::setCurrentMappings(nullptr);
-        velk::getApplicationSettings()->setUILanguage(velk::interfaceLanguageKey,
-                                                      velk::editing::UILanguage::English);
-        velk::PlatformFolders::clearRootsForTesting();
-        removeTemporaryFolder(root);
     }
 
     /** Runs a host call on the host's thread. */
@@ -533,10 +519,7 @@ protected:
         onMessageThread([] {});
     }
 
-    const ScopedEnvironment lcAll{"LC_ALL", nullptr};
-    const ScopedEnvironment lcMessages{"LC_MESSAGES", nullptr};
-    const ScopedEnvironment lang{"LANG", "C"};
-    const juce::File root;
+    const WrapperFolders folders;
     const juce::AudioProcessor::WrapperType wrapperType;
     IPtr<IPluginFactory> factory;
 };
@@ -588,7 +571,7 @@ TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
                 {
                     instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true);
                     const juce::File file =
-                        root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml");
+                        folders.userRoot().getChildFile("Velk Digital/Choralis/Presets/Saved Later.xml");
                     ASSERT_TRUE(manager->savePresetFile(file));
                     manager->rebuildPresetTree(nullptr);
                     ASSERT_EQ(manager->getNumPresets(), instance.programs + 1);
@@ -603,7 +586,7 @@ TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
             EXPECT_EQ(manager->getCurrentPresetIndex(), instance.programs);
             EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
             EXPECT_TRUE(instance.differences().empty());
-            root.getChildFile("user/Velk Digital/Choralis/Presets/Saved Later.xml").deleteFile();
+            folders.userRoot().getChildFile("Velk Digital/Choralis/Presets/Saved Later.xml").deleteFile();
         });
 }
 
