@@ -30,3 +30,20 @@ void enterOwnedModalState(Owner& owner, std::unique_ptr<Window> Owner::*slot)
                                 }),
                             false);
 }
+
+/** Shows a message with one button, "OK" (Return and Escape press it too), in an alert window held
+    in owner.*slot, replacing the one held there, and made modal as enterOwnedModalState does.
+    associatedComponent: the component the alert is centred over (see juce::AlertWindow).
+
+    Message thread only. */
+template <typename Owner>
+void showOwnedAlert(Owner& owner, std::unique_ptr<juce::AlertWindow> Owner::*slot, const juce::String& title,
+                    const juce::String& message, juce::MessageBoxIconType icon,
+                    juce::Component* associatedComponent)
+{
+    owner.*slot = std::make_unique<juce::AlertWindow>(title, message, icon, associatedComponent);
+    (owner.*slot)
+        ->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
+                    juce::KeyPress(juce::KeyPress::escapeKey));
+    enterOwnedModalState(owner, slot);
+}

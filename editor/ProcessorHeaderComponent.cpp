@@ -591,11 +591,8 @@ void ProcessorHeaderComponent::showHelp()
 
 void ProcessorHeaderComponent::showHelpAlert(const juce::String& message)
 {
-    helpAlert = std::make_unique<juce::AlertWindow>(
-        TRANS("Help"), message, juce::MessageBoxIconType::WarningIcon, getParentComponent());
-    helpAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
-                         juce::KeyPress(juce::KeyPress::escapeKey));
-    enterOwnedModalState(*this, &ProcessorHeaderComponent::helpAlert);
+    showOwnedAlert(*this, &ProcessorHeaderComponent::helpAlert, TRANS("Help"), message,
+                   juce::MessageBoxIconType::WarningIcon, getParentComponent());
 }
 
 juce::String ProcessorHeaderComponent::findHelpFile(const juce::String& languageCode) const

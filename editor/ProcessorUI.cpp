@@ -532,11 +532,8 @@ void ProcessorUI::showLanguageAlert()
     const juce::String message = TRANS("The language will be changed when you restart #PLUGINNAME#.")
                                      .replace("#PLUGINNAME#", getName());
     // Owned by the editor, so that it closes with it; a second change replaces the first alert.
-    languageAlert = std::make_unique<juce::AlertWindow>(TRANS("Language changed"), message,
-                                                        juce::MessageBoxIconType::InfoIcon, this);
-    languageAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
-                             juce::KeyPress(juce::KeyPress::escapeKey));
-    enterOwnedModalState(*this, &ProcessorUI::languageAlert);
+    showOwnedAlert(*this, &ProcessorUI::languageAlert, TRANS("Language changed"), message,
+                   juce::MessageBoxIconType::InfoIcon, this);
 }
 
 void ProcessorUI::showPresetAlert(const juce::String& presetName)
@@ -548,11 +545,8 @@ void ProcessorUI::showPresetAlert(const juce::String& presetName)
         TRANS("\"#PRESETNAME#\" is not a #PLUGINNAME# preset. The settings have not been changed.")
             .replace("#PLUGINNAME#", getName())
             .replace("#PRESETNAME#", presetName);
-    presetAlert = std::make_unique<juce::AlertWindow>(TRANS("Preset not loaded"), message,
-                                                      juce::MessageBoxIconType::WarningIcon, this);
-    presetAlert->addButton(TRANS("OK"), 1, juce::KeyPress(juce::KeyPress::returnKey),
-                           juce::KeyPress(juce::KeyPress::escapeKey));
-    enterOwnedModalState(*this, &ProcessorUI::presetAlert);
+    showOwnedAlert(*this, &ProcessorUI::presetAlert, TRANS("Preset not loaded"), message,
+                   juce::MessageBoxIconType::WarningIcon, this);
 }
 
 } // namespace velk::audio
