@@ -12,9 +12,9 @@
     double click opens it and their end closes it; a change outside any of them (a key press, a
     change made by code) is a gesture of its own. Two controls on one parameter share one gesture.
     With Ctrl or Alt held, an enabled knob adjusts finely: dragging by a quarter step per pixel (what
-    the step rounds away is kept for the next one, so that the distance counts, not the speed), the wheel by
-   one step per event (each step a drag of its own for the slider's listeners), at most one step every 50 ms.
-    Everything else is the framework slider's.
+    the step rounds away is kept for the next one, so that the distance counts, not the speed), the
+    wheel by one step per event (each step a drag of its own for the slider's listeners), at most one
+    step every 50 ms. Everything else is the framework slider's.
 
     Message thread only.
     @see BaseAudioProcessor::beginControlGesture, ProcessorUI::findParameterIndex */
