@@ -36,13 +36,6 @@ juce::File fileOf(const std::string& bytes)
         juce::String(juce::CharPointer_UTF8(start), juce::CharPointer_UTF8(start + bytes.size())));
 }
 
-/** The bytes of a path's last part. */
-std::string lastPartOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 /** The folder that holds a file (the root for the root). */
 juce::File parentOf(const juce::File& file)
 {
@@ -92,7 +85,7 @@ juce::String displayText(const std::string& bytes)
 /** A file's name as the dialog shows it. */
 juce::String displayName(const juce::File& file)
 {
-    return displayText(lastPartOf(bytesOf(file)));
+    return displayText(velk::PresetLibrary::fileNameBytes(file));
 }
 
 /** The visible entries of a listing, sorted by name ignoring case. */
@@ -101,7 +94,7 @@ juce::Array<juce::File> visibleSorted(juce::Array<juce::File> files, bool preset
     files.removeIf(
         [presetsOnly](const juce::File& file)
         {
-            return lastPartOf(bytesOf(file)).rfind('.', 0) == 0 ||
+            return velk::PresetLibrary::fileNameBytes(file).rfind('.', 0) == 0 ||
                    (presetsOnly && !velk::PresetLibrary::isPresetFile(file));
         });
     std::sort(files.begin(), files.end(),

@@ -174,14 +174,17 @@ juce::Array<juce::File> PresetLibrary::listFolder(const juce::File& folder, bool
     return entries;
 }
 
-bool PresetLibrary::isPresetFile(const juce::File& file)
+std::string PresetLibrary::fileNameBytes(const juce::File& file)
 {
-    // From the path's bytes: the framework's text functions misread (and may read past) a path that
-    // is no UTF-8.
     const std::string path = file.getFullPathName().toStdString();
     const size_t slash = path.rfind('/');
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    return path.size() - start >= 4 && strncasecmp(path.c_str() + path.size() - 4, ".xml", 4) == 0;
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool PresetLibrary::isPresetFile(const juce::File& file)
+{
+    const std::string fileName = fileNameBytes(file);
+    return fileName.size() >= 4 && strncasecmp(fileName.c_str() + fileName.size() - 4, ".xml", 4) == 0;
 }
 
 juce::File PresetLibrary::withPresetExtension(const juce::File& file)
@@ -192,9 +195,7 @@ juce::File PresetLibrary::withPresetExtension(const juce::File& file)
 
 juce::String PresetLibrary::nameOf(const juce::File& file)
 {
-    const std::string path = file.getFullPathName().toStdString();
-    const size_t slash = path.rfind('/');
-    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string fileName = fileNameBytes(file);
     const size_t dot = fileName.rfind('.');
     const std::string name = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
     return Utf8Text::decode(name.data(), name.size());

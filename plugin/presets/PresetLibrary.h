@@ -6,6 +6,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <string>
 #include <vector>
 
 namespace velk
@@ -80,6 +81,10 @@ public:
         entry whose name the framework's text cannot hold is left out. Other names that are no
         UTF-8 keep their bytes in the path. Reads the disk. */
     static juce::Array<juce::File> listFolder(const juce::File& folder, bool directories);
+
+    /** The bytes of a file's name (its path's last part) as the folder listing made them: they may
+        be no UTF-8, which the framework's text functions misread (and may read past). */
+    static std::string fileNameBytes(const juce::File& file);
 
     /** The name of a preset file or folder: its file name up to its last '.' (the whole name when
         that is its first character), read from the bytes of its path as valid UTF-8
