@@ -1,5 +1,6 @@
 #include "plugin/host/CheckedVst3Component.h"
 
+#include "plugin/host/HostHandlerGate.h"
 #include "plugin/host/Vst3MemoryStream.h"
 #include "plugin/host/Vst3StreamTransfer.h"
 #include "plugin/state/ComponentStateEnvelope.h"
@@ -158,6 +159,8 @@ tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
         if (!contents.has_value() || !rules.acceptsChunk ||
             !rules.acceptsChunk(contents->chunk.data(), contents->chunk.size()))
             return kResultFalse;
+        // Nothing asks the host to restart while it hands over a state.
+        const HostHandlerGate::ScopedLoad load;
         return component->setState(Vst3MemoryStream::create(ComponentStateEnvelope::rewrap(*contents)));
     }
     catch (...)

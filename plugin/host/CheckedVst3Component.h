@@ -26,8 +26,9 @@ namespace velk
       state in one of the forms of ComponentStateEnvelope whose chunk the plug-in would apply, and
       hands the framework's component that state rewrapped in the one form it reads without looking
       for an envelope. Anything else is refused (kResultFalse) and reaches nobody, so it changes
-      nothing. getState collects the framework's state and writes it to the host's stream,
-      continuing short writes.
+      nothing. While the framework applies a state, no restart request reaches the host
+      (HostHandlerGate::ScopedLoad). getState collects the framework's state and writes it to the
+      host's stream, continuing short writes.
     - setupProcessing limits the maximum block size the framework's component prepares for to
       Rules::maximumBlockSize (a host's announced size of 0 or less counts as defaultBlockSize), and
       process hands on blocks larger than the size prepared for in pieces of at most that size (the

@@ -141,7 +141,12 @@ tresult PLUGIN_API CheckedVst3Controller::terminate()
 tresult PLUGIN_API CheckedVst3Controller::setComponentState(IBStream* state)
 {
     arrive(Call::loading);
+    const HostHandlerGate::ScopedLoad load;
+    const std::vector<ParamValue> before = currentValues();
+    // The framework asks the host to read every value again here; the gate holds that back, so the
+    // host hears of the values that changed as value edits before the call returns.
     const tresult result = controller->setComponentState(state);
+    sendChangedValues(before);
     settle();
     return result;
 }
@@ -149,7 +154,10 @@ tresult PLUGIN_API CheckedVst3Controller::setComponentState(IBStream* state)
 tresult PLUGIN_API CheckedVst3Controller::setState(IBStream* state)
 {
     arrive(Call::loading);
+    const HostHandlerGate::ScopedLoad load;
+    const std::vector<ParamValue> before = currentValues();
     const tresult result = controller->setState(state);
+    sendChangedValues(before);
     settle();
     return result;
 }
@@ -200,6 +208,7 @@ ParamValue PLUGIN_API CheckedVst3Controller::getParamNormalized(ParamID id)
 tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
     arrive(Call::loading);
+    const HostHandlerGate::ScopedLoad load;
     // A program change loads the program here; the host hears of its values before the call
     // returns.
     const tresult result = controller->setParamNormalized(id, value);
@@ -304,6 +313,32 @@ void CheckedVst3Controller::readParameterIds()
             programId = info.id;
             lastProgram = info.stepCount;
         }
+    }
+}
+
+std::vector<ParamValue> CheckedVst3Controller::currentValues()
+{
+    readParameterIds();
+    std::vector<ParamValue> values;
+    values.reserve(parameterIds.size());
+    for (const ParamID id : parameterIds)
+        values.push_back(id == kNoParamId ? 0.0 : controller->getParamNormalized(id));
+    return values;
+}
+
+void CheckedVst3Controller::sendChangedValues(const std::vector<ParamValue>& before)
+{
+    if (handlerGate == nullptr || before.size() != parameterIds.size())
+        return;
+    for (size_t index = 0; index < parameterIds.size(); ++index)
+    {
+        const ParamID id = parameterIds[index];
+        // The program parameter's value would make a host choose that program again.
+        if (id == kNoParamId || id == programId)
+            continue;
+        const ParamValue value = controller->getParamNormalized(id);
+        if (value != before[index])
+            handlerGate->performEdit(id, value);
     }
 }
 

@@ -33,8 +33,10 @@ namespace velk
       something (setParamNormalized, as a program change does, setComponentState and setState): a
       program the host chose reaches it as value edits without gestures before the call returns.
     - Within those loading calls nothing asks the host to restart (read all values again): Ardour 7.3
-      loads a program or preset holding a lock that its restartComponent takes. Restarts the
-      framework made on another thread wait for a later host call.
+      loads a program or preset holding a lock that its restartComponent takes. The restarts the
+      framework asks for then wait in the gate for the host's next call (HostHandlerGate::ScopedLoad),
+      and after setComponentState and setState the host hears of every value that the call changed
+      as a value edit without a gesture, before the call returns.
 
     Parameters are named by index: the framework's controller lists the processor's parameters in the
     processor's order, then its own (bypass, program).
@@ -140,6 +142,11 @@ private:
     Steinberg::Vst::ParamID parameterId(int parameterIndex);
     Steinberg::Vst::ParamID programParameterId();
     void readParameterIds();
+    /** The framework's controller's values, in the order of parameterIds. */
+    std::vector<Steinberg::Vst::ParamValue> currentValues();
+    /** Tells the host, as value edits, of the values that differ from before (the program
+        parameter's aside). */
+    void sendChangedValues(const std::vector<Steinberg::Vst::ParamValue>& before);
 
     // HostChannel
     void sendValue(int parameterIndex, float value) override;

@@ -11,6 +11,27 @@ namespace velk
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
+namespace
+{
+/** The host calls that hand the plug-in a state or a program and run on this thread. */
+thread_local int loadDepth = 0;
+} // namespace
+
+HostHandlerGate::ScopedLoad::ScopedLoad()
+{
+    ++loadDepth;
+}
+
+HostHandlerGate::ScopedLoad::~ScopedLoad()
+{
+    --loadDepth;
+}
+
+bool HostHandlerGate::ScopedLoad::isActive()
+{
+    return loadDepth > 0;
+}
+
 IPtr<HostHandlerGate> HostHandlerGate::wrap(FUnknown* handler)
 {
     auto gate = owned(new HostHandlerGate(handler));
@@ -109,7 +130,7 @@ tresult PLUGIN_API HostHandlerGate::endEdit(ParamID id)
 
 tresult PLUGIN_API HostHandlerGate::restartComponent(int32 flags)
 {
-    if (onHostThread())
+    if (onHostThread() && !ScopedLoad::isActive())
         return handler->restartComponent(flags);
     waitingFlags.fetch_or(flags);
     return kResultOk;

@@ -20,7 +20,9 @@ namespace velk
     requests to open the editor from another thread are refused, as they cannot be made later.
 
     The host's thread is the one the controller layer names with setHostThread (the thread of the
-    host's latest call into it).
+    host's latest call into it). While a host call that hands the plug-in a state or a program runs
+    on a thread (ScopedLoad), restart requests made on that thread wait as well: hosts may hold a
+    lock during such a call that their restartComponent takes (Ardour 7.3 does).
 
     Interfaces: IComponentHandler, and IComponentHandler2 when the host's handler has it; other
     interfaces are answered by the host's handler.
@@ -45,6 +47,20 @@ public:
 
     /** Whether the calling thread is the host's. */
     bool onHostThread() const;
+
+    /** Marks a host call that hands the plug-in a state or a program on the calling thread, for as
+        long as the object lives; scopes nest. No allocation, no lock. */
+    class ScopedLoad
+    {
+    public:
+        ScopedLoad();
+        ~ScopedLoad();
+        ScopedLoad(const ScopedLoad&) = delete;
+        ScopedLoad& operator=(const ScopedLoad&) = delete;
+
+        /** Whether such a call runs on the calling thread. */
+        static bool isActive();
+    };
 
     /** On the host's thread: tells the host what waits. */
     void flush();

@@ -127,4 +127,33 @@ TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
     EXPECT_TRUE(gate->wraps(static_cast<IComponentHandler2*>(&host)));
 }
 
+TEST(HostHandlerGate, ARestartAskedForOnTheHostsThreadDuringALoadWaitsForTheHostsNextCall)
+{
+    RecordingHandler host;
+    host.hostThread = HostLink::callingThread();
+    const IPtr<HostHandlerGate> gate = HostHandlerGate::wrap(static_cast<IComponentHandler*>(&host));
+    ASSERT_NE(gate, nullptr);
+    gate->setHostThread(host.hostThread);
+
+    {
+        const HostHandlerGate::ScopedLoad load;
+        {
+            const HostHandlerGate::ScopedLoad nested;
+        }
+        EXPECT_TRUE(HostHandlerGate::ScopedLoad::isActive()) << "scopes nest";
+        EXPECT_EQ(gate->restartComponent(kParamValuesChanged), kResultOk);
+        gate->performEdit(4, 0.5);
+        // A load on another thread does not hold back this thread's calls.
+        std::thread([] { EXPECT_FALSE(HostHandlerGate::ScopedLoad::isActive()); }).join();
+    }
+    EXPECT_FALSE(HostHandlerGate::ScopedLoad::isActive());
+    EXPECT_EQ(host.events, (std::vector<std::string>{"edit 4 0.500000"})) << "value edits pass at once";
+
+    gate->flush();
+    EXPECT_EQ(host.events, (std::vector<std::string>{"edit 4 0.500000",
+                                                     "restart " + std::to_string(kParamValuesChanged)}));
+    gate->restartComponent(kLatencyChanged);
+    EXPECT_EQ(host.events.back(), "restart " + std::to_string(kLatencyChanged)) << "after the load: at once";
+}
+
 } // namespace

@@ -194,7 +194,11 @@ public:
     {
         note();
         ++restarts;
-        if ((flags & kParamValuesChanged) != 0)
+        // Ardour 7.3 holds a lock while it hands over a state or a program that its restartComponent
+        // takes: it would wait for good.
+        if (loading.load())
+            ++restartsWhileLoading;
+        else if ((flags & kParamValuesChanged) != 0)
             readAll();
         return kResultOk;
     }
@@ -222,6 +226,7 @@ public:
         gestureEnds = 0;
         edits = 0;
         restarts = 0;
+        restartsWhileLoading = 0;
         offThread = 0;
     }
 
@@ -232,6 +237,9 @@ public:
     std::atomic<int> gestureEnds{0};
     std::atomic<int> edits{0};
     std::atomic<int> restarts{0};
+    /** Whether the host is inside a call that hands the plug-in a state or a program. */
+    std::atomic<bool> loading{false};
+    std::atomic<int> restartsWhileLoading{0};
     /** Calls that came from a thread that is not the host's. */
     std::atomic<int> offThread{0};
 
@@ -244,6 +252,23 @@ private:
 
     std::mutex mutex;
     std::map<ParamID, ParamValue> shown;
+};
+
+/** Marks the host's calls that hand the plug-in a state or a program. */
+class Loading
+{
+public:
+    explicit Loading(RecordingHost& hostToMark)
+        : host(hostToMark)
+    {
+        host.loading = true;
+    }
+    ~Loading() { host.loading = false; }
+    Loading(const Loading&) = delete;
+    Loading& operator=(const Loading&) = delete;
+
+private:
+    RecordingHost& host;
 };
 
 /** The parameters that the audio thread automates: DryLevel and StereoSpread. */
@@ -345,6 +370,7 @@ public:
     /** Host: chooses a program through the program parameter, as hosts do. */
     void chooseProgram(int program)
     {
+        const Loading scope(host);
         controller->setParamNormalized(programId, static_cast<ParamValue>(program) / (programs - 1));
     }
 
@@ -355,10 +381,23 @@ public:
         const auto saved = velk::Vst3MemoryStream::create();
         if (component->getState(saved) != kResultOk)
             return;
-        saved->seek(0, IBStream::kIBSeekSet, nullptr);
-        component->setState(saved);
-        saved->seek(0, IBStream::kIBSeekSet, nullptr);
-        controller->setComponentState(saved);
+        load(saved, nullptr);
+    }
+
+    /** Host: hands the plug-in a saved component state (and controller state, when there is one)
+        as Ardour loads a user preset or a host a project. */
+    void load(IBStream* componentState, IBStream* controllerState)
+    {
+        const Loading scope(host);
+        componentState->seek(0, IBStream::kIBSeekSet, nullptr);
+        component->setState(componentState);
+        componentState->seek(0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState(componentState);
+        if (controllerState != nullptr)
+        {
+            controllerState->seek(0, IBStream::kIBSeekSet, nullptr);
+            controller->setState(controllerState);
+        }
     }
 
     /** The plug-in's own value of a parameter (host index). */
@@ -554,6 +593,57 @@ TEST_F(Vst3HostThreads,
         });
 }
 
+TEST_F(Vst3HostThreads, AStateTheHostHandsOverReachesItsControlsBeforeTheCallsReturnWithoutARestartInThem)
+{
+    // As Ardour 7.3 loads a user preset from its preset bar: component state, then the edit
+    // controller's copy of it and the controller's own state, all while it holds a lock that its
+    // restartComponent takes.
+    withEachHostThread(
+        [&](HostThread thread, Instance& instance)
+        {
+            auto* manager =
+                dynamic_cast<velk::ProcessorSettingsManager*>(instance.wrapper->getProcessor().get());
+            ASSERT_NE(manager, nullptr);
+            const auto preset = velk::Vst3MemoryStream::create();
+            const auto controllerState = velk::Vst3MemoryStream::create();
+            onMessageThread(
+                [&]
+                {
+                    instance.wrapper->getProcessor()->setParameterValue(0, 2.0f, nullptr, true);
+                    instance.wrapper->getProcessor()->setParameterValue(3, 2.5f, nullptr, true);
+                    instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true);
+                });
+            asHost(thread,
+                   [&]
+                   {
+                       ASSERT_EQ(instance.component->getState(preset), kResultOk);
+                       instance.controller->getState(controllerState);
+                   });
+            onMessageThread([&] { manager->loadPreset(0); });
+            letMessageThreadRun();
+            asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+            ASSERT_TRUE(instance.differences().empty());
+            ASSERT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 0.0f);
+
+            instance.host.resetCounts();
+            asHost(thread, [&] { instance.load(preset, controllerState); });
+            EXPECT_EQ(instance.host.restartsWhileLoading.load(), 0);
+            EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(0), 2.0f);
+            EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(3), 2.5f);
+            EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
+            EXPECT_EQ(instance.differences(), std::vector<int>{});
+            EXPECT_EQ(instance.host.gestures.load(), 0);
+
+            // What the framework asked for meanwhile reaches the host at its next call, and changes
+            // nothing it shows.
+            letMessageThreadRun();
+            asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+            EXPECT_EQ(instance.differences(), std::vector<int>{});
+            EXPECT_EQ(instance.host.gestures.load(), 0);
+            EXPECT_EQ(instance.host.offThread.load(), 0);
+        });
+}
+
 TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
 {
     // The host's program parameter holds the programs there were when the instance was made; a user
@@ -654,6 +744,7 @@ TEST_F(Vst3HostThreads, InstancesWithAutomationProgramChangesEditorsAndRescansTa
         {
             asHost(thread, [&] { instance->controller->getState(velk::Vst3MemoryStream::create()); });
             EXPECT_EQ(instance->host.offThread.load(), 0);
+            EXPECT_EQ(instance->host.restartsWhileLoading.load(), 0);
             EXPECT_EQ(instance->differences(), std::vector<int>{});
         }
         instances.clear();
