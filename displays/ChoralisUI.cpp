@@ -271,6 +271,8 @@ IconButton& ChoralisUI::addIconButton(std::unique_ptr<IconButton>& button, const
                                       int connectedEdges)
 {
     button = std::make_unique<IconButton>(name);
+    // Keys reach only the text fields: a stray Return must not switch anything.
+    button->setWantsKeyboardFocus(false);
     button->setTooltip(tooltip);
     button->setButtonText(text);
     button->setConnectedEdges(connectedEdges);
@@ -283,6 +285,7 @@ void ChoralisUI::addBypassSwitch(std::unique_ptr<juce::ToggleButton>& toggle, co
                                  const juce::String& tooltip)
 {
     toggle = std::make_unique<juce::ToggleButton>();
+    toggle->setWantsKeyboardFocus(false);
     toggle->setName(name);
     toggle->setTooltip(tooltip);
     toggle->addListener(this);

@@ -96,7 +96,6 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
     const auto logo = drawableOf(ChoralisResources::velklogo_svg, ChoralisResources::velklogo_svgSize);
     logoButton->setImages(logo.get());
     logoButton->setTooltip(TRANS("Velk Digital"));
-    logoButton->setWantsKeyboardFocus(false);
     logoButton->setMouseClickGrabsKeyboardFocus(false);
 
     undoButton = makeIconButton("undoButton", TRANS("Undo last changes"), right);
@@ -136,6 +135,10 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
         searchPresetButton.get(), currentPresetButton.get()};
     for (juce::Button* button : buttons)
     {
+        // No button takes the keyboard: the framework would otherwise hand the focus that a hidden
+        // search field or a click elsewhere passes on to the first of them, and a stray Return would
+        // press it.
+        button->setWantsKeyboardFocus(false);
         addAndMakeVisible(*button);
         button->addListener(this);
     }

@@ -73,6 +73,8 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
     : processor(processorToEdit)
 {
     setName(juce::String::fromUTF8(processor.getName().c_str()));
+    // Focus passed up stops here instead of going to the first child that takes it.
+    setWantsKeyboardFocus(true);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);

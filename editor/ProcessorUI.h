@@ -39,6 +39,10 @@ namespace velk::audio
     The preset menu, the preset file dialog, import, export and the clipboard work on the processor's
     preset manager (getSettingsManager); without one they do nothing.
 
+    The editor takes the keyboard focus itself whenever a click on a part that takes none, or a text
+    field that closes, passes the focus up to it; it uses no key, so only its text fields act on
+    keys (its buttons take no focus).
+
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
     calls refresh.
