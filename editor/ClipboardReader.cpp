@@ -4,7 +4,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 // Xlib's declarations only: its functions are looked up at run time. Included last, since its
 // macros (None, KeyPress, ...) clash with the framework's names.
@@ -81,12 +83,19 @@ const char* displayName()
 
 } // namespace
 
-/** The readers' X connection, with an unmapped window that receives the owners' answers. Opened
-    once and kept for the process: an owner may answer after a read has ended (its reader gone), and
-    an answer sent to a window that no longer exists is an X error in the owner's process, which may
-    be this one. Message thread only. */
+/** The readers' X connection, with unmapped windows that receive the owners' answers, one for each
+    request that waits: an answer names the window it was asked for, so a late answer to a read that
+    has ended (its owner took longer than a reader waits) never passes for the answer to a later one.
+    A window whose answer has come is used again; one whose answer never comes stays, up to
+    maximumWindows, after which the longest waiting is used again. The connection is opened once and
+    kept for the process, windows included: an owner may answer after a read has ended (its reader
+    gone), and an answer sent to a window that no longer exists is an X error in the owner's process,
+    which may be this one. Message thread only. */
 struct ClipboardReader::Connection
 {
+    /** The most windows kept for requests that were never answered. */
+    static constexpr size_t maximumWindows = 32;
+
     /** The connection, opened at the first call that can reach the display; null until then. */
     static Connection* get()
     {
@@ -108,7 +117,6 @@ struct ClipboardReader::Connection
         : x(xlib)
         , display(openDisplay)
     {
-        window = x.createSimpleWindow(display, x.defaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
         clipboard = x.internAtom(display, "CLIPBOARD", False);
         utf8 = x.internAtom(display, "UTF8_STRING", False);
         incremental = x.internAtom(display, "INCR", False);
@@ -118,34 +126,72 @@ struct ClipboardReader::Connection
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    /** Asks the clipboard's owner for its text in a format; the answer is an event for the window
-        (with no property when there is no owner or it has no text in that format). */
+    /** Starts a request of reader for the clipboard's text in UTF-8, on a window that waits for no
+        other answer. */
+    void start(ClipboardReader& newReader)
+    {
+        // Answers to requests that have ended free their windows.
+        takeAnswers();
+        reader = &newReader;
+        current = freeWindow();
+        windows[current].waiting = true;
+        windows[current].since = ++requests;
+        ask(utf8);
+    }
+
+    /** Asks the clipboard's owner for its text in a format, for the current request; the answer is an
+        event for its window (with no property when there is no owner or it has no text in that
+        format). */
     void ask(Atom format)
     {
         target = format;
-        x.convertSelection(display, clipboard, format, property, window, CurrentTime);
+        x.convertSelection(display, clipboard, format, property, windows[current].window, CurrentTime);
         x.flush(display);
     }
 
-    /** The next answer that has arrived: true with its text (empty when it holds none) in text. */
-    bool nextAnswer(bool& refused, juce::String& text)
+    /** Handles the answers that have arrived: true with the current request's (its text, empty when it
+        holds none, in text) as soon as it is among them; the others free their windows. */
+    bool takeAnswers(bool* refused = nullptr, juce::String* text = nullptr)
     {
         while (x.pending(display) > 0)
         {
             XEvent event;
             x.nextEvent(display, &event);
-            if (event.type != SelectionNotify || event.xselection.requestor != window)
+            if (event.type != SelectionNotify)
                 continue;
-            refused = event.xselection.property == None;
-            text = refused ? juce::String() : takeText();
-            return true;
+            const auto found =
+                std::find_if(windows.begin(), windows.end(),
+                             [&](const Slot& slot) { return slot.window == event.xselection.requestor; });
+            if (found == windows.end())
+                continue;
+            const bool answered = event.xselection.property != None;
+            if (reader != nullptr && refused != nullptr && text != nullptr &&
+                static_cast<size_t>(found - windows.begin()) == current)
+            {
+                *refused = !answered;
+                *text = answered ? takeText(found->window) : juce::String();
+                return true;
+            }
+            // A late answer: its text goes unread.
+            if (answered)
+                takeText(found->window);
+            found->waiting = false;
         }
         return false;
     }
 
-    /** The text the owner stored in the window's property, removing it; empty for anything but text
-        of at most maxBytes. */
-    juce::String takeText()
+    /** The current request's reader stops waiting: with its answer, or without (the answer may
+        still come, and then frees the window). */
+    void end(bool answered)
+    {
+        if (answered)
+            windows[current].waiting = false;
+        reader = nullptr;
+    }
+
+    /** The text the owner stored in a window's property, removing it; empty for anything but text of
+        at most maxBytes. */
+    juce::String takeText(Window window)
     {
         Atom type = None;
         int format = 0;
@@ -182,14 +228,47 @@ struct ClipboardReader::Connection
 
     const Xlib& x;
     Display* const display;
-    Window window = None;
     Atom clipboard = None;
     Atom utf8 = None;
     Atom incremental = None;
     Atom property = None;
+    /** The format the current request asks for. */
     Atom target = None;
     /** The reader whose read is under way, or null. */
     ClipboardReader* reader = nullptr;
+
+private:
+    struct Slot
+    {
+        Window window = None;
+        /** Whether the answer to its last request is still due. */
+        bool waiting = false;
+        /** When its last request began, counted in requests. */
+        unsigned long since = 0;
+    };
+
+    /** A window that waits for no answer: a free one, a new one, or the longest waiting at the
+        limit. */
+    size_t freeWindow()
+    {
+        for (size_t index = 0; index < windows.size(); ++index)
+            if (!windows[index].waiting)
+                return index;
+        if (windows.size() < maximumWindows)
+        {
+            windows.push_back(
+                {x.createSimpleWindow(display, x.defaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0), false, 0});
+            return windows.size() - 1;
+        }
+        const auto oldest = std::min_element(windows.begin(), windows.end(),
+                                             [](const Slot& a, const Slot& b) { return a.since < b.since; });
+        return static_cast<size_t>(oldest - windows.begin());
+    }
+
+    std::vector<Slot> windows;
+    /** The current request's window. */
+    size_t current = 0;
+    unsigned long requests = 0;
 };
 
 ClipboardReader::ClipboardReader() = default;
@@ -209,16 +288,8 @@ bool ClipboardReader::read(Callback newCallback)
     if (connection == nullptr)
         return false;
 
-    // Answers to reads that have ended are dropped.
-    bool refused = false;
-    juce::String text;
-    while (connection->nextAnswer(refused, text))
-    {
-    }
-
-    connection->reader = this;
     callback = std::move(newCallback);
-    connection->ask(connection->utf8);
+    connection->start(*this);
     startTime = juce::Time::getMillisecondCounter();
     startTimer(pollMilliseconds);
     return true;
@@ -248,7 +319,7 @@ void ClipboardReader::timerCallback()
 
     bool refused = false;
     juce::String text;
-    while (connection->nextAnswer(refused, text))
+    while (connection->takeAnswers(&refused, &text))
     {
         // No text in UTF-8: perhaps in Latin-1; otherwise the clipboard holds no text.
         if (refused && connection->target == connection->utf8)
@@ -256,18 +327,18 @@ void ClipboardReader::timerCallback()
             connection->ask(XA_STRING);
             continue;
         }
-        finish(text);
+        finish(text, true);
         return;
     }
 
     if (juce::Time::getMillisecondCounter() - startTime > answerMilliseconds)
-        finish({});
+        finish({}, false);
 }
 
-void ClipboardReader::finish(const juce::String& text)
+void ClipboardReader::finish(const juce::String& text, bool answered)
 {
     stopTimer();
-    connection->reader = nullptr;
+    connection->end(answered);
     const Callback call = std::move(callback);
     callback = nullptr;
     if (call)

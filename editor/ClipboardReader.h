@@ -13,8 +13,9 @@
     connection of the readers' own (opened at the first use and kept for the process) and collects
     the answer from a timer on the message thread, where the text reaches the callback, empty when
     the clipboard holds no text, holds more than maxBytes or its owner does not answer within a
-    second. Xlib is loaded at run time, as the framework loads it, so the plug-in needs no X library
-    to load.
+    second. Each request has a window of its own for its answer, so a read takes only the answer to
+    its own request, never one that came too late for an earlier read. Xlib is loaded at run time,
+    as the framework loads it, so the plug-in needs no X library to load.
 
     Message thread only. Destroying the reader, or a read started by another reader, ends a read
     without calling back.
@@ -46,7 +47,8 @@ private:
     struct Connection;
 
     void timerCallback() override;
-    void finish(const juce::String& text);
+    /** Ends the read with its text; answered is false when the owner did not answer in time. */
+    void finish(const juce::String& text, bool answered);
 
     Connection* connection = nullptr; // the process's, kept
 

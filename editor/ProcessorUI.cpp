@@ -271,10 +271,11 @@ void ProcessorUI::buildPresetMenu()
     presetMenu.addItem(importPresetItem, TRANS("Load user preset file..."));
     presetMenu.addSeparator();
     presetMenu.addItem(copyPresetItem, TRANS("Copy to clipboard"), clipboardReachable());
-    // The framework's clipboard text is the primary selection's when the clipboard has no owner.
+    // Offered while some program holds the clipboard, which the display tells at once; its text would
+    // have to come from that program, which may answer late, never, or only on this very thread. The
+    // paste itself refuses a text that is no preset.
     presetMenu.addItem(pastePresetItem, TRANS("Paste from clipboard"),
-                       clipboardReachable() && ClipboardReader::hasOwner() &&
-                           juce::SystemClipboard::getTextFromClipboard().isNotEmpty());
+                       clipboardReachable() && ClipboardReader::hasOwner());
 }
 
 void ProcessorUI::showPresetMenu(juce::Component* target)

@@ -124,8 +124,9 @@ public:
 
     /** Rescans the preset folders and fills the preset menu: a section per top folder of the preset
         tree with its presets (subfolders as submenus), then the import and export commands; paste
-        is enabled while the clipboard (not the primary selection) holds text. Empty without a preset
-        manager. Reads the disk. */
+        is enabled while some program holds the clipboard (not the primary selection), which is asked
+        of the display without waiting for that program. Empty without a preset manager. Reads the
+        disk. */
     void buildPresetMenu();
 
     /** Builds the preset menu and shows it below target; the choice reaches presetMenuItemChosen,

@@ -19,6 +19,7 @@
 #include <vector>
 
 // Last: Xlib's macros clash with the framework's names.
+#include "support/ScriptedSelectionOwner.h"
 #include "support/SelectionOwner.h"
 
 namespace
@@ -200,6 +201,89 @@ TEST_F(PresetClipboardOnDesktop, PastesOnlyWhatWasCopiedNeverTheSelection)
         EXPECT_EQ(product.values(), c.values);
         EXPECT_EQ(product.getCurrentPresetName(), c.presetName);
     }
+}
+
+// The clipboard's owner is another program, which may answer late, never, or only on the thread
+// that runs the editor (a host's toolkit): the menu asks it nothing and offers the paste while it
+// holds the clipboard; the paste itself waits on no one and refuses what is no preset.
+TEST_F(PresetClipboardOnDesktop, TheMenuAsksTheClipboardsOwnerNothingAndThePasteTakesWhatItCan)
+{
+    using Owner = ScriptedSelectionOwner;
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    const std::vector<float> copied{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
+    struct Case
+    {
+        const char* name;
+        Owner::Answer answer;
+        Owner::Serving serving;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"an owner that never answers",
+         {presetText(copied, "Never").toStdString(), Owner::When::never},
+         Owner::Serving::ownThread,
+         false},
+        {"an owner that answers on the editor's thread",
+         {presetText(copied, "Copied").toStdString()},
+         Owner::Serving::callersThread,
+         true},
+        {"a preset that is no UTF-8",
+         {"\xff\xfe" + presetText(copied, "Broken").toStdString()},
+         Owner::Serving::ownThread,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        product.editAfterAnUndoStepOfDefaults(edited, "Edited");
+        Owner owner({c.answer}, c.serving);
+        EXPECT_TRUE(pasteEnabled(editor));
+        EXPECT_EQ(owner.requests(), 0) << "the menu asked the owner for its text";
+
+        editor.pastePresetFromClipboard();
+        {
+            const Watchdog watchdog("the paste", std::chrono::seconds(60));
+            while (editor.isPasting())
+            {
+                if (c.serving == Owner::Serving::callersThread)
+                    owner.serve();
+                dispatchPendingMessages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        dispatchPendingMessages();
+        EXPECT_EQ(product.values(), c.applies ? copied : edited);
+        EXPECT_EQ(product.getCurrentPresetName(), c.applies ? "Copied" : "Edited");
+        product.undo();
+    }
+}
+
+// An owner that answers a request only after the reader stopped waiting for it, when the next paste
+// has asked again, and answers that one a little later: that paste takes its own answer, not the late
+// one.
+TEST_F(PresetClipboardOnDesktop, APasteTakesOnlyTheAnswerToItsOwnRequest)
+{
+    using Owner = ScriptedSelectionOwner;
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    const std::vector<float> stale{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
+    const std::vector<float> fresh{-9.0f, 1.0f, 0.0f, 0.0f, 4.0f, 30.0f};
+    product.editAfterAnUndoStepOfDefaults(edited, "Edited");
+    const Owner owner({{presetText(stale, "Stale-A").toStdString(), Owner::When::withTheNextRequest},
+                       {presetText(fresh, "Fresh-B").toStdString(), Owner::When::atOnce, 300}},
+                      Owner::Serving::ownThread);
+
+    editor.pastePresetFromClipboard();
+    waitForPaste(editor);
+    EXPECT_EQ(product.values(), edited) << "no answer in time";
+    EXPECT_EQ(owner.requests(), 1);
+
+    editor.pastePresetFromClipboard();
+    waitForPaste(editor);
+    EXPECT_EQ(owner.requests(), 2);
+    EXPECT_EQ(product.values(), fresh);
+    EXPECT_EQ(product.getCurrentPresetName(), "Fresh-B");
 }
 
 TEST_F(PresetClipboardOnDesktop, TheMenusOpenBelowTheirButtonsAndCloseWithoutAChoice)
