@@ -161,7 +161,7 @@ ProcessorHeaderComponent::~ProcessorHeaderComponent()
     presetSearchResults.reset();
     // Their modal callbacks, still to come, find the header gone.
     aboutWindow.reset();
-    helpAlert.reset();
+    launchAlert.reset();
     productMenuItems.clear();
 }
 
@@ -294,7 +294,7 @@ void ProcessorHeaderComponent::buttonClicked(juce::Button* button)
 
     if (button == logoButton.get())
     {
-        velk::DesktopLauncher::openWebPage(juce::translate(makerWebsite));
+        openMakerWebsite();
     }
     else if (button == menuButton.get())
     {
@@ -567,7 +567,8 @@ void ProcessorHeaderComponent::showHelp()
     // program that found nothing to show the file with.
     if (path.isEmpty() || !juce::File(path).existsAsFile())
     {
-        showHelpAlert(TRANS("The help of #PLUGINNAME# is not installed.").replace("#PLUGINNAME#", title));
+        showLaunchAlert(TRANS("Help"),
+                        TRANS("The help of #PLUGINNAME# is not installed.").replace("#PLUGINNAME#", title));
         return;
     }
     juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
@@ -580,21 +581,53 @@ void ProcessorHeaderComponent::showHelp()
                 [header, path, exitStatus]
                 {
                     if (header != nullptr)
-                        header->showHelpAlert(
-                            TRANS("The help could not be opened: xdg-open could not show it "
-                                  "(exit status #STATUS#). You can open the file "
-                                  "yourself: #FILE#")
-                                .replace("#STATUS#", juce::String(exitStatus))
-                                .replace("#FILE#", path));
+                        header->showLaunchAlert(
+                            TRANS("Help"), TRANS("The help could not be opened: xdg-open could not show it "
+                                                 "(exit status #STATUS#). You can open the file "
+                                                 "yourself: #FILE#")
+                                               .replace("#STATUS#", juce::String(exitStatus))
+                                               .replace("#FILE#", path));
                 });
     };
     if (!velk::DesktopLauncher::openFile(juce::File(path), whenFinished))
-        showHelpAlert(TRANS("The help could not be opened: no program to open it (xdg-open) was found."));
+        showLaunchAlert(TRANS("Help"),
+                        TRANS("The help could not be opened: no program to open it (xdg-open) was found."));
 }
 
-void ProcessorHeaderComponent::showHelpAlert(const juce::String& message)
+void ProcessorHeaderComponent::openMakerWebsite()
 {
-    showOwnedAlert(*this, &ProcessorHeaderComponent::helpAlert, TRANS("Help"), message,
+    const juce::String address = juce::translate(makerWebsite);
+    // A translation that is no https address is never started.
+    if (!velk::DesktopLauncher::isWebAddress(address))
+        return;
+    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
+    const auto whenFinished = [header, address](int exitStatus)
+    {
+        // On the launcher's thread, as for the help.
+        if (exitStatus != 0)
+            juce::MessageManager::callAsync(
+                [header, address, exitStatus]
+                {
+                    if (header != nullptr)
+                        header->showLaunchAlert(
+                            TRANS("Velk Digital"),
+                            TRANS("The web page could not be opened: xdg-open could not show "
+                                  "it (exit status #STATUS#). You can open the address "
+                                  "yourself: #ADDRESS#")
+                                .replace("#STATUS#", juce::String(exitStatus))
+                                .replace("#ADDRESS#", address));
+                });
+    };
+    if (!velk::DesktopLauncher::openWebPage(address, whenFinished))
+        showLaunchAlert(TRANS("Velk Digital"),
+                        TRANS("The web page could not be opened: no program to open it (xdg-open) was found. "
+                              "Its address is #ADDRESS#")
+                            .replace("#ADDRESS#", address));
+}
+
+void ProcessorHeaderComponent::showLaunchAlert(const juce::String& alertTitle, const juce::String& message)
+{
+    showOwnedAlert(*this, &ProcessorHeaderComponent::launchAlert, alertTitle, message,
                    juce::MessageBoxIconType::WarningIcon, getParentComponent());
 }
 

@@ -142,8 +142,8 @@ public:
     juce::ListBox* getSearchResultsList() const { return presetSearchResults.get(); }
     /** The about box's window while it is open. */
     juce::DialogWindow* getAboutWindow() const { return aboutWindow.get(); }
-    /** The alert about the help while it is open. */
-    juce::AlertWindow* getHelpAlert() const { return helpAlert.get(); }
+    /** The alert about a help page or web page the desktop could not open, while it is open. */
+    juce::AlertWindow* getLaunchAlert() const { return launchAlert.get(); }
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -163,7 +163,9 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
-    void showHelpAlert(const juce::String& message);
+    void showLaunchAlert(const juce::String& alertTitle, const juce::String& message);
+    /** Opens the maker's web site; an alert says when the desktop could not. */
+    void openMakerWebsite();
     /** Loads the row step rows after the current one (wrapping around), through the editor. */
     void stepPreset(int step);
     void openSearch();
@@ -196,7 +198,7 @@ private:
 
     juce::PopupMenu mainMenu;
     std::unique_ptr<juce::DialogWindow> aboutWindow;
-    std::unique_ptr<juce::AlertWindow> helpAlert;
+    std::unique_ptr<juce::AlertWindow> launchAlert;
     /** The row the previous or next button could not load, and the current row then; -1: none. */
     int refusedRow = -1;
     int refusedAfterRow = -1;

@@ -152,7 +152,7 @@ TEST_F(MainMenuOnDesktop, AnAboutBoxOrHelpAlertStillOpenClosesWithTheEditor)
          [](HeaderTestUI& editor)
          {
              editor.header.showHelp(); // no help installed
-             return editor.header.getHelpAlert();
+             return editor.header.getLaunchAlert();
          }},
     };
     for (const auto& [name, open] : openers)
@@ -203,7 +203,7 @@ TEST_F(MainMenuOnDesktop, HelpThatCannotBeOpenedIsReportedAndNothingElseStarts)
         velk::DesktopLauncher::setStarterForTesting({});
         EXPECT_EQ(started.size(), c.startsTried);
 
-        juce::AlertWindow* alert = editor->header.getHelpAlert();
+        juce::AlertWindow* alert = editor->header.getLaunchAlert();
         if (c.startsTried == 1 && c.starts)
         {
             EXPECT_EQ(alert, nullptr);
@@ -215,7 +215,7 @@ TEST_F(MainMenuOnDesktop, HelpThatCannotBeOpenedIsReportedAndNothingElseStarts)
         renderSnapshot(*alert, juce::String("help-alert-") + (c.installed ? "no-program" : "not-installed"));
         alert->exitModalState(1); // its OK button
         dispatchPendingMessages();
-        EXPECT_EQ(editor->header.getHelpAlert(), nullptr);
+        EXPECT_EQ(editor->header.getLaunchAlert(), nullptr);
     }
 }
 
@@ -235,13 +235,13 @@ TEST_F(MainMenuOnDesktop, HelpWhoseProgramFailsIsReportedWhileTheHeaderLives)
         editor->header.mainMenuItemChosen(ProcessorHeaderComponent::helpItem);
         {
             const Watchdog watchdog("the help's alert", std::chrono::seconds(60));
-            while (editor->header.getHelpAlert() == nullptr)
+            while (editor->header.getLaunchAlert() == nullptr)
             {
                 dispatchPendingMessages();
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
-        juce::AlertWindow* alert = editor->header.getHelpAlert();
+        juce::AlertWindow* alert = editor->header.getLaunchAlert();
         EXPECT_TRUE(alert->isCurrentlyModal());
         EXPECT_EQ(alert->getDescription(),
                   "Help. The help could not be opened: xdg-open could not show it (exit status 3). You can "
@@ -250,7 +250,7 @@ TEST_F(MainMenuOnDesktop, HelpWhoseProgramFailsIsReportedWhileTheHeaderLives)
         renderSnapshot(*alert, "help-alert-program-failed");
         alert->exitModalState(1);
         dispatchPendingMessages();
-        EXPECT_EQ(editor->header.getHelpAlert(), nullptr);
+        EXPECT_EQ(editor->header.getLaunchAlert(), nullptr);
     }
 
     struct Case
@@ -279,8 +279,76 @@ TEST_F(MainMenuOnDesktop, HelpWhoseProgramFailsIsReportedWhileTheHeaderLives)
         EXPECT_EQ(modalCount(), c.exitStatus != 0 && c.headerLives ? 1 : 0);
         if (editor != nullptr)
         {
-            EXPECT_EQ(editor->header.getHelpAlert() != nullptr, c.exitStatus != 0);
+            EXPECT_EQ(editor->header.getLaunchAlert() != nullptr, c.exitStatus != 0);
         }
+    }
+}
+
+// The logo opens the maker's web site through xdg-open as well: a start that fails or a program that
+// ends with another status than 0 brings the same kind of alert as for the help, while the header
+// lives.
+TEST_F(MainMenuOnDesktop, AWebPageTheLogoCannotOpenIsReported)
+{
+    const juce::String site = JucePlugin_ManufacturerWebsite;
+    struct Case
+    {
+        const char* name;
+        bool starts;
+        int exitStatus;
+        bool headerLives;
+        const char* message; // null: no alert
+    };
+    const Case cases[] = {
+        {"no program to open it", false, 0, true,
+         "The web page could not be opened: no program to open it (xdg-open) was found. Its address is "},
+        {"xdg-open found no browser", true, 3, true,
+         "The web page could not be opened: xdg-open could not show it (exit status 3). You can open the "
+         "address yourself: "},
+        {"opened", true, 0, true, nullptr},
+        {"failed after the editor closed", true, 3, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<juce::StringArray> started;
+        velk::DesktopLauncher::Finished finished;
+        velk::DesktopLauncher::setStarterForTesting(
+            [&](const juce::StringArray& arguments, velk::DesktopLauncher::Finished whenFinished)
+            {
+                started.push_back(arguments);
+                finished = std::move(whenFinished);
+                return c.starts;
+            });
+        auto editor = openEditor();
+        editor->headerChild<juce::Button>("")->triggerClick();
+        dispatchPendingMessages();
+        velk::DesktopLauncher::setStarterForTesting({});
+        ASSERT_EQ(started,
+                  (std::vector<juce::StringArray>{juce::StringArray(juce::String("xdg-open"), site)}));
+        if (c.starts)
+        {
+            ASSERT_TRUE(finished);
+            if (!c.headerLives)
+                editor.reset();
+            std::thread([&] { finished(c.exitStatus); }).join();
+            dispatchPendingMessages();
+        }
+        EXPECT_EQ(modalCount(), c.message != nullptr ? 1 : 0);
+        if (editor == nullptr)
+            continue;
+        juce::AlertWindow* alert = editor->header.getLaunchAlert();
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(alert, nullptr);
+            continue;
+        }
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getName(), "Velk Digital");
+        EXPECT_EQ(alert->getDescription(), "Velk Digital. " + juce::String(c.message) + site);
+        renderSnapshot(*alert, juce::String("logo-alert-") + (c.starts ? "program-failed" : "no-program"));
+        alert->exitModalState(1);
+        dispatchPendingMessages();
+        EXPECT_EQ(editor->header.getLaunchAlert(), nullptr);
     }
 }
 
