@@ -571,24 +571,16 @@ void ProcessorHeaderComponent::showHelp()
                         TRANS("The help of #PLUGINNAME# is not installed.").replace("#PLUGINNAME#", title));
         return;
     }
-    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
-    const auto whenFinished = [header, path](int exitStatus)
-    {
-        // On the launcher's thread: the alert waits for the message thread and for a header that still
-        // exists then.
-        if (exitStatus != 0)
-            juce::MessageManager::callAsync(
-                [header, path, exitStatus]
-                {
-                    if (header != nullptr)
-                        header->showLaunchAlert(
-                            TRANS("Help"), TRANS("The help could not be opened: xdg-open could not show it "
-                                                 "(exit status #STATUS#). You can open the file "
-                                                 "yourself: #FILE#")
-                                               .replace("#STATUS#", juce::String(exitStatus))
-                                               .replace("#FILE#", path));
-                });
-    };
+    const auto whenFinished =
+        alertWhenFailed(TRANS("Help"),
+                        [path](int exitStatus)
+                        {
+                            return TRANS("The help could not be opened: xdg-open could not "
+                                         "show it (exit status #STATUS#). You can open the "
+                                         "file yourself: #FILE#")
+                                .replace("#STATUS#", juce::String(exitStatus))
+                                .replace("#FILE#", path);
+                        });
     if (!velk::DesktopLauncher::openFile(juce::File(path), whenFinished))
         showLaunchAlert(TRANS("Help"),
                         TRANS("The help could not be opened: no program to open it (xdg-open) was found."));
@@ -600,29 +592,40 @@ void ProcessorHeaderComponent::openMakerWebsite()
     // A translation that is no https address is never started.
     if (!velk::DesktopLauncher::isWebAddress(address))
         return;
-    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
-    const auto whenFinished = [header, address](int exitStatus)
-    {
-        // On the launcher's thread, as for the help.
-        if (exitStatus != 0)
-            juce::MessageManager::callAsync(
-                [header, address, exitStatus]
-                {
-                    if (header != nullptr)
-                        header->showLaunchAlert(
-                            TRANS("Velk Digital"),
-                            TRANS("The web page could not be opened: xdg-open could not show "
-                                  "it (exit status #STATUS#). You can open the address "
-                                  "yourself: #ADDRESS#")
+    const auto whenFinished =
+        alertWhenFailed(TRANS("Velk Digital"),
+                        [address](int exitStatus)
+                        {
+                            return TRANS("The web page could not be opened: xdg-open could "
+                                         "not show it (exit status #STATUS#). You can open "
+                                         "the address yourself: #ADDRESS#")
                                 .replace("#STATUS#", juce::String(exitStatus))
-                                .replace("#ADDRESS#", address));
-                });
-    };
+                                .replace("#ADDRESS#", address);
+                        });
     if (!velk::DesktopLauncher::openWebPage(address, whenFinished))
         showLaunchAlert(TRANS("Velk Digital"),
                         TRANS("The web page could not be opened: no program to open it (xdg-open) was found. "
                               "Its address is #ADDRESS#")
                             .replace("#ADDRESS#", address));
+}
+
+velk::DesktopLauncher::Finished
+ProcessorHeaderComponent::alertWhenFailed(const juce::String& alertTitle,
+                                          std::function<juce::String(int exitStatus)> message)
+{
+    juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
+    return [header, alertTitle, message](int exitStatus)
+    {
+        // On the launcher's thread: the alert waits for the message thread and for a header that still
+        // exists then.
+        if (exitStatus != 0)
+            juce::MessageManager::callAsync(
+                [header, alertTitle, message, exitStatus]
+                {
+                    if (header != nullptr)
+                        header->showLaunchAlert(alertTitle, message(exitStatus));
+                });
+    };
 }
 
 void ProcessorHeaderComponent::showLaunchAlert(const juce::String& alertTitle, const juce::String& message)

@@ -3,9 +3,11 @@
 #include "editor/IconButton.h"
 #include "plugin/presets/PresetSearchResult.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
+#include "plugin/settings/DesktopLauncher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -164,6 +166,11 @@ protected:
 private:
     void handleAsyncUpdate() override;
     void showLaunchAlert(const juce::String& alertTitle, const juce::String& message);
+    /** What the desktop launcher calls when a program it started has ended (on its own thread): with
+        another status than 0, the alert titled alertTitle with message (the status), on the message
+        thread and while the header lives. */
+    velk::DesktopLauncher::Finished alertWhenFailed(const juce::String& alertTitle,
+                                                    std::function<juce::String(int exitStatus)> message);
     /** Opens the maker's web site; an alert says when the desktop could not. */
     void openMakerWebsite();
     /** Loads the row step rows after the current one (wrapping around), through the editor. */

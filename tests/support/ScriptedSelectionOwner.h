@@ -14,6 +14,8 @@
 #include <vector>
 
 // Xlib last: its macros clash with the framework's names.
+#include "support/SelectionOwner.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -134,25 +136,15 @@ public:
 private:
     void send(const XSelectionRequestEvent& request, const std::string& bytes)
     {
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = request.display;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = None;
+        Atom property = None;
         if (request.property != None && (request.target == utf8 || request.target == XA_STRING))
         {
             XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes.data()),
                             static_cast<int>(bytes.size()));
-            reply.property = request.property;
+            property = request.property;
         }
-        XEvent event{};
-        event.xselection = reply;
-        XSendEvent(display, request.requestor, False, NoEventMask, &event);
-        XFlush(display);
+        SelectionOwner::notify(request, property);
     }
 
     const std::vector<Answer> script;

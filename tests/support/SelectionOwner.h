@@ -55,6 +55,23 @@ public:
     SelectionOwner(const SelectionOwner&) = delete;
     SelectionOwner& operator=(const SelectionOwner&) = delete;
 
+    /** Tells a requestor that its request was answered in property (None: refused). */
+    static void notify(const XSelectionRequestEvent& request, Atom property)
+    {
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.display = request.display;
+        reply.requestor = request.requestor;
+        reply.selection = request.selection;
+        reply.target = request.target;
+        reply.time = request.time;
+        reply.property = property;
+        XEvent event{};
+        event.xselection = reply;
+        XSendEvent(request.display, request.requestor, False, NoEventMask, &event);
+        XFlush(request.display);
+    }
+
     /** Leaves a selection without an owner, as it is when nothing was ever copied. */
     static void clear(const char* selectionName)
     {
@@ -85,14 +102,7 @@ private:
 
     void answer(const XSelectionRequestEvent& request)
     {
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.display = request.display;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = None;
+        Atom property = None;
         if (request.property != None)
         {
             if (offersText && (request.target == utf8 || request.target == XA_STRING))
@@ -100,20 +110,17 @@ private:
                 XChangeProperty(display, request.requestor, request.property, request.target, 8,
                                 PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
                                 static_cast<int>(text.size()));
-                reply.property = request.property;
+                property = request.property;
             }
             else if (request.target == targets)
             {
                 const Atom offered[] = {targets, offersText ? utf8 : image};
                 XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
                                 reinterpret_cast<const unsigned char*>(offered), 2);
-                reply.property = request.property;
+                property = request.property;
             }
         }
-        XEvent event{};
-        event.xselection = reply;
-        XSendEvent(display, request.requestor, False, NoEventMask, &event);
-        XFlush(display);
+        notify(request, property);
     }
 
     const std::string text;

@@ -72,13 +72,21 @@ private:
     }
 };
 
+/** A gate before host, whose thread is the calling one. */
+IPtr<HostHandlerGate> gateBefore(RecordingHandler& host)
+{
+    host.hostThread = HostLink::callingThread();
+    IPtr<HostHandlerGate> gate = HostHandlerGate::wrap(static_cast<IComponentHandler*>(&host));
+    if (gate != nullptr)
+        gate->setHostThread(host.hostThread);
+    return gate;
+}
+
 TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
 {
     RecordingHandler host;
-    host.hostThread = HostLink::callingThread();
-    const IPtr<HostHandlerGate> gate = HostHandlerGate::wrap(static_cast<IComponentHandler*>(&host));
+    const IPtr<HostHandlerGate> gate = gateBefore(host);
     ASSERT_NE(gate, nullptr);
-    gate->setHostThread(host.hostThread);
 
     // On the host's thread every call passes at once.
     gate->beginEdit(3);
@@ -130,10 +138,8 @@ TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
 TEST(HostHandlerGate, ARestartAskedForOnTheHostsThreadDuringALoadWaitsForTheHostsNextCall)
 {
     RecordingHandler host;
-    host.hostThread = HostLink::callingThread();
-    const IPtr<HostHandlerGate> gate = HostHandlerGate::wrap(static_cast<IComponentHandler*>(&host));
+    const IPtr<HostHandlerGate> gate = gateBefore(host);
     ASSERT_NE(gate, nullptr);
-    gate->setHostThread(host.hostThread);
 
     {
         const HostHandlerGate::ScopedLoad load;
