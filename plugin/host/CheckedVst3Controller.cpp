@@ -138,28 +138,28 @@ tresult PLUGIN_API CheckedVst3Controller::terminate()
     return result;
 }
 
-tresult PLUGIN_API CheckedVst3Controller::setComponentState(IBStream* state)
+tresult CheckedVst3Controller::loadState(tresult (PLUGIN_API IEditController::*load)(IBStream*),
+                                         IBStream* state)
 {
     arrive(Call::loading);
-    const HostHandlerGate::ScopedLoad load;
+    const HostHandlerGate::ScopedLoad scope;
     const std::vector<ParamValue> before = currentValues();
     // The framework asks the host to read every value again here; the gate holds that back, so the
     // host hears of the values that changed as value edits before the call returns.
-    const tresult result = controller->setComponentState(state);
+    const tresult result = (controller.get()->*load)(state);
     sendChangedValues(before);
     settle();
     return result;
 }
 
+tresult PLUGIN_API CheckedVst3Controller::setComponentState(IBStream* state)
+{
+    return loadState(&IEditController::setComponentState, state);
+}
+
 tresult PLUGIN_API CheckedVst3Controller::setState(IBStream* state)
 {
-    arrive(Call::loading);
-    const HostHandlerGate::ScopedLoad load;
-    const std::vector<ParamValue> before = currentValues();
-    const tresult result = controller->setState(state);
-    sendChangedValues(before);
-    settle();
-    return result;
+    return loadState(&IEditController::setState, state);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::getState(IBStream* state)

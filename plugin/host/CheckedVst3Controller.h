@@ -135,6 +135,12 @@ private:
     void arrive(Call call = Call::other);
     /** After a host call that may have loaded something: a due refresh runs. */
     void settle();
+    /** A host call that hands the framework's controller a state through load: no restart reaches
+        the host within it, and the values it changed reach the host as value edits before it
+        returns. */
+    Steinberg::tresult
+    loadState(Steinberg::tresult (PLUGIN_API Steinberg::Vst::IEditController::*load)(Steinberg::IBStream*),
+              Steinberg::IBStream* state);
     /** The processor wrapper's link, once the framework's controller knows its processor. */
     HostLink* findLink();
     /** The framework's parameter identifier of a host parameter index, and of the program
