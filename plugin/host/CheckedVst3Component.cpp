@@ -146,6 +146,9 @@ tresult PLUGIN_API CheckedVst3Component::setActive(TBool state)
 
 tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
 {
+    // Nothing asks the host to restart while it hands over a state, not even a host call made from
+    // the host's own stream.
+    const HostHandlerGate::ScopedLoad load;
     if (state == nullptr)
         return kInvalidArgument;
     try
@@ -159,8 +162,6 @@ tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
         if (!contents.has_value() || !rules.acceptsChunk ||
             !rules.acceptsChunk(contents->chunk.data(), contents->chunk.size()))
             return kResultFalse;
-        // Nothing asks the host to restart while it hands over a state.
-        const HostHandlerGate::ScopedLoad load;
         return component->setState(Vst3MemoryStream::create(ComponentStateEnvelope::rewrap(*contents)));
     }
     catch (...)

@@ -141,8 +141,9 @@ tresult PLUGIN_API CheckedVst3Controller::terminate()
 tresult CheckedVst3Controller::loadState(tresult (PLUGIN_API IEditController::*load)(IBStream*),
                                          IBStream* state)
 {
-    arrive(Call::loading);
+    // From the start: what the host's handler is told on arrival may call back into the plug-in.
     const HostHandlerGate::ScopedLoad scope;
+    arrive(Call::loading);
     const std::vector<ParamValue> before = currentValues();
     // The framework asks the host to read every value again here; the gate holds that back, so the
     // host hears of the values that changed as value edits before the call returns.
@@ -207,8 +208,8 @@ ParamValue PLUGIN_API CheckedVst3Controller::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
-    arrive(Call::loading);
     const HostHandlerGate::ScopedLoad load;
+    arrive(Call::loading);
     // A program change loads the program here; the host hears of its values before the call
     // returns.
     const tresult result = controller->setParamNormalized(id, value);

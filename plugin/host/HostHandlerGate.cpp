@@ -66,8 +66,11 @@ void HostHandlerGate::flush()
     }
     for (const auto& [id, value] : edits)
         handler->performEdit(id, value);
-    if (const int32 flags = waitingFlags.exchange(0); flags != 0)
-        handler->restartComponent(flags);
+    // A host call re-entered from the host's handler during a load (a value edit that reads the
+    // state back) leaves the restarts waiting for the host's first call after the load.
+    if (!ScopedLoad::isActive())
+        if (const int32 flags = waitingFlags.exchange(0); flags != 0)
+            handler->restartComponent(flags);
     if (const int dirty = waitingDirty.exchange(0); dirty != 0 && handler2 != nullptr)
         handler2->setDirty(dirty == 1);
 }

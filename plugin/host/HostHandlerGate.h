@@ -62,7 +62,8 @@ public:
         static bool isActive();
     };
 
-    /** On the host's thread: tells the host what waits. */
+    /** On the host's thread: tells the host what waits; restarts keep waiting while a load runs on
+        this thread (a host call re-entered from the host's handler during the load). */
     void flush();
 
     // FUnknown

@@ -149,6 +149,8 @@ TEST(HostHandlerGate, ARestartAskedForOnTheHostsThreadDuringALoadWaitsForTheHost
         EXPECT_TRUE(HostHandlerGate::ScopedLoad::isActive()) << "scopes nest";
         EXPECT_EQ(gate->restartComponent(kParamValuesChanged), kResultOk);
         gate->performEdit(4, 0.5);
+        // A host call that re-enters the plug-in from the host's handler flushes: still no restart.
+        gate->flush();
         // A load on another thread does not hold back this thread's calls.
         std::thread([] { EXPECT_FALSE(HostHandlerGate::ScopedLoad::isActive()); }).join();
     }

@@ -19,6 +19,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -180,8 +181,12 @@ public:
     {
         note();
         ++edits;
-        const std::lock_guard<std::mutex> lock(mutex);
-        shown[id] = value;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            shown[id] = value;
+        }
+        if (whenEdited)
+            whenEdited();
         return kResultOk;
     }
     tresult PLUGIN_API endEdit(ParamID) override
@@ -232,6 +237,9 @@ public:
 
     std::atomic<std::uintptr_t> hostThread{0};
     IEditController* controller = nullptr;
+    /** What the host does on hearing of a value edit, after noting it: some hosts call the plug-in
+        back from there. */
+    std::function<void()> whenEdited;
     std::vector<ParamID> ids;
     std::atomic<int> gestures{0};
     std::atomic<int> gestureEnds{0};
@@ -399,6 +407,9 @@ public:
             controller->setState(controllerState);
         }
     }
+
+    /** The edit controller's unit information. */
+    IPtr<IUnitInfo> units() const { return queried<IUnitInfo>(controller, IUnitInfo_iid); }
 
     /** The plug-in's own value of a parameter (host index). */
     float pluginValue(int index) const { return wrapper->getParameters()[index]->getValue(); }
@@ -641,6 +652,79 @@ TEST_F(Vst3HostThreads, AStateTheHostHandsOverReachesItsControlsBeforeTheCallsRe
             EXPECT_EQ(instance.differences(), std::vector<int>{});
             EXPECT_EQ(instance.host.gestures.load(), 0);
             EXPECT_EQ(instance.host.offThread.load(), 0);
+        });
+}
+
+TEST_F(Vst3HostThreads, AHostThatCallsBackFromAValueEditHearsOfNoRestartInsideALoad)
+{
+    // A host hands over two states or programs in a row, as it steps through presets: the restart the
+    // framework asks for in the first waits for the host's next call. The values the second changes
+    // reach the host as value edits inside the load; a host that calls the plug-in back from there
+    // must not be told of the waiting restart before the load has returned.
+    withEachHostThread(
+        [&](HostThread thread, Instance& instance)
+        {
+            auto* manager =
+                dynamic_cast<velk::ProcessorSettingsManager*>(instance.wrapper->getProcessor().get());
+            ASSERT_NE(manager, nullptr);
+            const IPtr<IUnitInfo> units = instance.units();
+            ASSERT_NE(units, nullptr);
+            const auto defaults = velk::Vst3MemoryStream::create();
+            const auto another = velk::Vst3MemoryStream::create();
+            asHost(thread, [&] { ASSERT_EQ(instance.component->getState(defaults), kResultOk); });
+            onMessageThread([&] { manager->loadPreset(5); });
+            letMessageThreadRun();
+            asHost(thread, [&] { ASSERT_EQ(instance.component->getState(another), kResultOk); });
+
+            struct Callback
+            {
+                const char* name;
+                std::function<void()> call;
+            };
+            const Callback callbacks[] = {
+                {"reads the state back",
+                 [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); }},
+                {"selects a unit", [&] { units->selectUnit(kRootUnitId); }},
+            };
+            struct Load
+            {
+                const char* name;
+                std::function<void()> load;
+            };
+            int nextProgram = 2;
+            const Load loads[] = {
+                {"a saved state", [&] { instance.load(defaults, nullptr); }},
+                {"a program", [&] { instance.chooseProgram(nextProgram++); }},
+            };
+            for (const Callback& callback : callbacks)
+                for (const Load& load : loads)
+                {
+                    SCOPED_TRACE(std::string(load.name) + " after a state, a host that " + callback.name);
+                    asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+                    instance.host.resetCounts();
+                    asHost(thread, [&] { instance.load(another, nullptr); });
+                    ASSERT_EQ(instance.host.restartsWhileLoading.load(), 0);
+                    // A program the host chooses right after a state load is ignored.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+
+                    int callbacksMade = 0;
+                    instance.host.whenEdited = [&]
+                    {
+                        ++callbacksMade;
+                        callback.call();
+                    };
+                    asHost(thread, load.load);
+                    instance.host.whenEdited = nullptr;
+                    EXPECT_GT(callbacksMade, 0);
+                    EXPECT_EQ(instance.host.restartsWhileLoading.load(), 0);
+
+                    // What waits reaches the host at its next call.
+                    asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+                    EXPECT_GT(instance.host.restarts.load(), 0);
+                    EXPECT_EQ(instance.host.restartsWhileLoading.load(), 0);
+                    EXPECT_EQ(instance.differences(), std::vector<int>{});
+                    EXPECT_EQ(instance.host.offThread.load(), 0);
+                }
         });
 }
 
