@@ -34,9 +34,10 @@ namespace velk
       program the host chose reaches it as value edits without gestures before the call returns.
     - Within those loading calls nothing asks the host to restart (read all values again): Ardour 7.3
       loads a program or preset holding a lock that its restartComponent takes. The restarts the
-      framework asks for then wait in the gate for the host's next call (HostHandlerGate::ScopedLoad),
-      and after setComponentState and setState the host hears of every value that the call changed
-      as a value edit without a gesture, before the call returns.
+      framework asks for then wait in the gate for the host's first call after the loading call
+      (HostHandlerGate::ScopedLoad); calls the host makes from inside it do not release them. After
+      setComponentState and setState the host hears of every value that the call changed as a
+      value edit without a gesture, before the call returns.
 
     Parameters are named by index: the framework's controller lists the processor's parameters in the
     processor's order, then its own (bypass, program).
