@@ -23,7 +23,7 @@ BaseAnalyzer::BaseAnalyzer()
     settingsButton->setTooltip(juce::translate("Show Analyzer Settings"));
     settingsButton->setIcon(juce::String::charToString(settingsGlyph));
     settingsButton->styleFlags = IconButton::noBackgroundStyle;
-    settingsButton->setWantsKeyboardFocus(false);
+    settingsButton->setMouseClickGrabsKeyboardFocus(false);
     const auto white = juce::Colours::white;
     settingsButton->setColour(juce::TextButton::textColourOffId,
                               juce::Colour(white.getHue(), white.getSaturation(), 0.7f, white.getAlpha()));

@@ -271,8 +271,8 @@ IconButton& ChoralisUI::addIconButton(std::unique_ptr<IconButton>& button, const
                                       int connectedEdges)
 {
     button = std::make_unique<IconButton>(name);
-    // Keys reach only the text fields: a stray Return must not switch anything.
-    button->setWantsKeyboardFocus(false);
+    // Tab reaches it, a click leaves the focus where it was: a later Return switches nothing.
+    button->setMouseClickGrabsKeyboardFocus(false);
     button->setTooltip(tooltip);
     button->setButtonText(text);
     button->setConnectedEdges(connectedEdges);
@@ -285,7 +285,7 @@ void ChoralisUI::addBypassSwitch(std::unique_ptr<juce::ToggleButton>& toggle, co
                                  const juce::String& tooltip)
 {
     toggle = std::make_unique<juce::ToggleButton>();
-    toggle->setWantsKeyboardFocus(false);
+    toggle->setMouseClickGrabsKeyboardFocus(false);
     toggle->setName(name);
     toggle->setTooltip(tooltip);
     toggle->addListener(this);

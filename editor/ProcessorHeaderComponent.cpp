@@ -96,7 +96,7 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
     const auto logo = drawableOf(ChoralisResources::velklogo_svg, ChoralisResources::velklogo_svgSize);
     logoButton->setImages(logo.get());
     logoButton->setTooltip(TRANS("Velk Digital"));
-    logoButton->setMouseClickGrabsKeyboardFocus(false);
+    logoButton->setWantsKeyboardFocus(false);
 
     undoButton = makeIconButton("undoButton", TRANS("Undo last changes"), right);
     undoButton->setButtonText(TRANS("<-"));
@@ -135,10 +135,9 @@ ProcessorHeaderComponent::ProcessorHeaderComponent()
         searchPresetButton.get(), currentPresetButton.get()};
     for (juce::Button* button : buttons)
     {
-        // No button takes the keyboard: the framework would otherwise hand the focus that a hidden
-        // search field or a click elsewhere passes on to the first of them, and a stray Return would
-        // press it.
-        button->setWantsKeyboardFocus(false);
+        // Tab reaches the buttons; a click leaves the keyboard focus where it was, so that a later
+        // Return or space presses no button the user only clicked.
+        button->setMouseClickGrabsKeyboardFocus(false);
         addAndMakeVisible(*button);
         button->addListener(this);
     }

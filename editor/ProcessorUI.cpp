@@ -67,13 +67,28 @@ void addPresetNodes(juce::PopupMenu& menu, const juce::ValueTree& folder)
     }
 }
 
+/** The framework's keyboard focus order, except that the child the framework picks when it passes
+    the focus on to a component that takes none is never a button: the focus then goes on up, to
+    the editor. */
+class NoButtonByDefaultTraverser : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent(juce::Component* parent) override
+    {
+        for (juce::Component* candidate : getAllComponents(parent))
+            if (dynamic_cast<juce::Button*>(candidate) == nullptr)
+                return candidate;
+        return nullptr;
+    }
+};
+
 } // namespace
 
 ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
     : processor(processorToEdit)
 {
     setName(juce::String::fromUTF8(processor.getName().c_str()));
-    // Focus passed up stops here instead of going to the first child that takes it.
+    // Focus passed up stops here instead of going to the first button that takes it.
     setWantsKeyboardFocus(true);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
@@ -447,6 +462,21 @@ void ProcessorUI::setResizable(bool shouldBeResizable)
 {
     resizable = shouldBeResizable;
     resizeCorner->setVisible(resizable);
+}
+
+bool ProcessorUI::keyPressed(const juce::KeyPress& key)
+{
+    auto* const button = dynamic_cast<juce::Button*>(juce::Component::getCurrentlyFocusedComponent());
+    if (key != juce::KeyPress(juce::KeyPress::spaceKey) || button == nullptr || !isParentOf(button) ||
+        !button->isEnabled())
+        return false;
+    button->triggerClick();
+    return true;
+}
+
+std::unique_ptr<juce::ComponentTraverser> ProcessorUI::createKeyboardFocusTraverser()
+{
+    return std::make_unique<NoButtonByDefaultTraverser>();
 }
 
 void ProcessorUI::resized()

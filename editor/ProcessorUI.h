@@ -39,9 +39,11 @@ namespace velk::audio
     The preset menu, the preset file dialog, import, export and the clipboard work on the processor's
     preset manager (getSettingsManager); without one they do nothing.
 
-    The editor takes the keyboard focus itself whenever a click on a part that takes none, or a text
-    field that closes, passes the focus up to it; it uses no key, so only its text fields act on
-    keys (its buttons take no focus).
+    Keys: the editor takes the keyboard focus itself whenever the framework passes the focus on
+    without a choice of the user's (a click on a part that takes none, a text field that hides, a
+    control that is disabled): the framework would give it to the first child that takes it, and a
+    stray Return would press that button. Only Tab and Shift+Tab move the focus to a button, which
+    Return and space then press; a click on a button leaves the focus where it was.
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
@@ -185,6 +187,11 @@ public:
     std::function<void()> onInterfaceLanguageChosen;
 
     void resized() override;
+    /** Space presses the button of the editor that holds the keyboard focus. */
+    bool keyPressed(const juce::KeyPress& key) override;
+    /** The framework's Tab order; focus passed on to a part that takes none goes to none of its
+        buttons. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
 
 protected:
