@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 // Xlib's declarations only: its functions are looked up at run time. Included last, since its
@@ -84,17 +85,17 @@ const char* displayName()
 } // namespace
 
 /** The readers' X connection, with unmapped windows that receive the owners' answers, one for each
-    request that waits: an answer names the window it was asked for, so a late answer to a read that
-    has ended (its owner took longer than a reader waits) never passes for the answer to a later one.
-    A window whose answer has come is used again; one whose answer never comes stays, up to
-    maximumWindows, after which the longest waiting is used again. The connection is opened once and
-    kept for the process, windows included: an owner may answer after a read has ended (its reader
-    gone), and an answer sent to a window that no longer exists is an X error in the owner's process,
-    which may be this one. Message thread only. */
+    request that waits: an answer names the window it was asked for, and a window is given to a new
+    request only once the answer to its last one has come, so a late answer to a read that has ended
+    (its owner took longer than a reader waits) never passes for the answer to a later one. A window
+    whose answer never comes stays waiting; at maximumWindows, all waiting, a new request is refused.
+    The connection is opened once and kept for the process, windows included: an owner may answer
+    after a read has ended (its reader gone), and an answer sent to a window that no longer exists is
+    an X error in the owner's process, which may be this one. Message thread only. */
 struct ClipboardReader::Connection
 {
-    /** The most windows kept for requests that were never answered. */
-    static constexpr size_t maximumWindows = 32;
+    /** The most windows, which bounds the requests left waiting by owners that never answer. */
+    static constexpr size_t maximumWindows = 1024;
 
     /** The connection, opened at the first call that can reach the display; null until then. */
     static Connection* get()
@@ -127,16 +128,19 @@ struct ClipboardReader::Connection
     Connection& operator=(const Connection&) = delete;
 
     /** Starts a request of reader for the clipboard's text in UTF-8, on a window that waits for no
-        other answer. */
-    void start(ClipboardReader& newReader)
+        other answer; false, starting nothing, when every window still waits. */
+    bool start(ClipboardReader& newReader)
     {
         // Answers to requests that have ended free their windows.
         takeAnswers();
+        const std::optional<size_t> window = freeWindow();
+        if (!window.has_value())
+            return false;
         reader = &newReader;
-        current = freeWindow();
+        current = *window;
         windows[current].waiting = true;
-        windows[current].since = ++requests;
         ask(utf8);
+        return true;
     }
 
     /** Asks the clipboard's owner for its text in a format, for the current request; the answer is an
@@ -243,32 +247,25 @@ private:
         Window window = None;
         /** Whether the answer to its last request is still due. */
         bool waiting = false;
-        /** When its last request began, counted in requests. */
-        unsigned long since = 0;
     };
 
-    /** A window that waits for no answer: a free one, a new one, or the longest waiting at the
-        limit. */
-    size_t freeWindow()
+    /** A window that waits for no answer: a free one or a new one; none when all maximumWindows
+        wait. */
+    std::optional<size_t> freeWindow()
     {
         for (size_t index = 0; index < windows.size(); ++index)
             if (!windows[index].waiting)
                 return index;
-        if (windows.size() < maximumWindows)
-        {
-            windows.push_back(
-                {x.createSimpleWindow(display, x.defaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0), false, 0});
-            return windows.size() - 1;
-        }
-        const auto oldest = std::min_element(windows.begin(), windows.end(),
-                                             [](const Slot& a, const Slot& b) { return a.since < b.since; });
-        return static_cast<size_t>(oldest - windows.begin());
+        if (windows.size() == maximumWindows)
+            return std::nullopt;
+        windows.push_back(
+            {x.createSimpleWindow(display, x.defaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0), false});
+        return windows.size() - 1;
     }
 
     std::vector<Slot> windows;
     /** The current request's window. */
     size_t current = 0;
-    unsigned long requests = 0;
 };
 
 ClipboardReader::ClipboardReader() = default;
@@ -288,8 +285,9 @@ bool ClipboardReader::read(Callback newCallback)
     if (connection == nullptr)
         return false;
 
+    if (!connection->start(*this))
+        return false;
     callback = std::move(newCallback);
-    connection->start(*this);
     startTime = juce::Time::getMillisecondCounter();
     startTimer(pollMilliseconds);
     return true;

@@ -13,9 +13,11 @@
     connection of the readers' own (opened at the first use and kept for the process) and collects
     the answer from a timer on the message thread, where the text reaches the callback, empty when
     the clipboard holds no text, holds more than maxBytes or its owner does not answer within a
-    second. Each request has a window of its own for its answer, so a read takes only the answer to
-    its own request, never one that came too late for an earlier read. Xlib is loaded at run time,
-    as the framework loads it, so the plug-in needs no X library to load.
+    second. Each request has a window of its own for its answer, which no later request is given
+    before that answer has come, so a read takes only the answer to its own request, never one that
+    came too late for an earlier read. Windows are kept for the process; once a large number of
+    requests (1024) all still wait for answers that never came, a new read is refused. Xlib is loaded
+    at run time, as the framework loads it, so the plug-in needs no X library to load.
 
     Message thread only. Destroying the reader, or a read started by another reader, ends a read
     without calling back.
@@ -33,7 +35,7 @@ public:
 
     /** Starts a read; one still running ends without calling back. The callback comes on a later
         message, never from inside this call. False, and no callback, when the display the framework
-        uses cannot be reached. */
+        uses cannot be reached or too many earlier requests still wait for their answers. */
     bool read(Callback callback);
 
     /** Whether a read is waiting for the clipboard's owner. */

@@ -286,6 +286,43 @@ TEST_F(PresetClipboardOnDesktop, APasteTakesOnlyTheAnswerToItsOwnRequest)
     EXPECT_EQ(product.getCurrentPresetName(), "Fresh-B");
 }
 
+// An owner that leaves a long run of pastes unanswered and answers the first of them only when the last
+// paste has asked, a little before that paste's own answer: the late answer never passes for the
+// waiting paste's, however many requests it waited behind.
+TEST_F(PresetClipboardOnDesktop, ALateAnswerPassesForNoLaterPasteHoweverManyWentUnanswered)
+{
+    using Owner = ScriptedSelectionOwner;
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    const std::vector<float> stale{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
+    const std::vector<float> fresh{-9.0f, 1.0f, 0.0f, 0.0f, 4.0f, 30.0f};
+    product.editAfterAnUndoStepOfDefaults(edited, "Edited");
+    constexpr int pastes = 33;
+    std::vector<Owner::Answer> script(pastes, {"", Owner::When::never});
+    script.front() = {presetText(stale, "Stale-A").toStdString(), Owner::When::withRequest, 0, pastes};
+    script.back() = {presetText(fresh, "Fresh-B").toStdString(), Owner::When::atOnce, 300};
+    const Owner owner(script, Owner::Serving::ownThread);
+
+    // Each paste ends the one before it without its answer, whose request stays unanswered.
+    for (int paste = 1; paste < pastes; ++paste)
+    {
+        editor.pastePresetFromClipboard();
+        ASSERT_TRUE(editor.isPasting());
+    }
+    {
+        const Watchdog watchdog("the unanswered requests", std::chrono::seconds(60));
+        while (owner.requests() < pastes - 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(product.values(), edited);
+
+    editor.pastePresetFromClipboard();
+    waitForPaste(editor);
+    EXPECT_EQ(owner.requests(), pastes);
+    EXPECT_EQ(product.values(), fresh);
+    EXPECT_EQ(product.getCurrentPresetName(), "Fresh-B");
+}
+
 TEST_F(PresetClipboardOnDesktop, TheMenusOpenBelowTheirButtonsAndCloseWithoutAChoice)
 {
     PresetTestProduct source;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -20,10 +19,11 @@
 #include <X11/Xlib.h>
 
 /** Another program holding the CLIPBOARD selection that answers each request for its text as a
-    script says: at once (or a while after the request), only when the next request arrives (too
-    late for a reader that stopped waiting), or never. It serves on a thread of its own, or only when the
-   test's thread calls serve (as a host's toolkit answers on the thread that also runs the plug-in's editor).
-   The text goes out as the bytes given, UTF-8 or not. Counts the requests. Needs a display. */
+    script says: at once (or a while after the request), only when the next request or a given later
+    one arrives (too late for a reader that stopped waiting), or never. It serves on a thread of its
+    own, or only when the test's thread calls serve (as a host's toolkit answers on the thread that
+    also runs the plug-in's editor). The text goes out as the bytes given, UTF-8 or not. Counts the
+    requests. Needs a display. */
 class ScriptedSelectionOwner
 {
 public:
@@ -31,6 +31,7 @@ public:
     {
         atOnce,
         withTheNextRequest,
+        withRequest,
         never
     };
 
@@ -40,6 +41,8 @@ public:
         When when = When::atOnce;
         /** For an answer given at once: how long after the request it goes out. */
         int delayMilliseconds = 0;
+        /** For an answer held for a later request: that request's number, counted from 1. */
+        int releasingRequest = 0;
     };
 
     enum class Serving
@@ -112,12 +115,13 @@ public:
             const XSelectionRequestEvent& request = event.xselectionrequest;
             const Answer& answer =
                 script[std::min(static_cast<size_t>(requestCount.load()), script.size() - 1)];
-            ++requestCount;
-            if (held.has_value())
-            {
-                send(held->first, held->second);
-                held.reset();
-            }
+            const int number = ++requestCount;
+            const auto released =
+                std::partition(held.begin(), held.end(),
+                               [number](const Held& entry) { return entry.releasingRequest != number; });
+            for (auto entry = released; entry != held.end(); ++entry)
+                send(entry->request, entry->bytes);
+            held.erase(released, held.end());
             if (answer.when == When::atOnce && answer.delayMilliseconds > 0)
                 delayed.push_back(
                     {std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMilliseconds),
@@ -125,7 +129,9 @@ public:
             else if (answer.when == When::atOnce)
                 send(request, answer.bytes);
             else if (answer.when == When::withTheNextRequest)
-                held.emplace(request, answer.bytes);
+                held.push_back({number + 1, request, answer.bytes});
+            else if (answer.when == When::withRequest)
+                held.push_back({answer.releasingRequest, request, answer.bytes});
         }
         return true;
     }
@@ -153,7 +159,13 @@ private:
     Atom clipboard = None;
     Atom utf8 = None;
     std::atomic<int> requestCount{0};
-    std::optional<std::pair<XSelectionRequestEvent, std::string>> held;
+    struct Held
+    {
+        int releasingRequest;
+        XSelectionRequestEvent request;
+        std::string bytes;
+    };
+    std::vector<Held> held;
     struct Delayed
     {
         std::chrono::steady_clock::time_point at;
