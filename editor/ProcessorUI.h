@@ -42,8 +42,9 @@ namespace velk::audio
     Keys: the editor takes the keyboard focus itself whenever the framework passes the focus on
     without a choice of the user's (a click on a part that takes none, a text field that hides, a
     control that is disabled): the framework would give it to the first child that takes it, and a
-    stray Return would press that button. Only Tab and Shift+Tab move the focus to a button, which
-    Return and space then press; a click on a button leaves the focus where it was.
+    stray Return would press that button. Tab and Shift+Tab move the focus to a button, which
+    Return and space then press; a click on a button of the header, the product editor or the meter
+    leaves the focus where it was (those buttons are made so).
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
