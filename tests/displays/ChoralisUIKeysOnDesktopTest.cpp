@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <stdexcept>
 #include <vector>
 
 namespace
@@ -76,13 +75,20 @@ protected:
         dispatchPendingMessages();
     }
 
+    /** The header's control of that name, or null. */
+    juce::Component* headerChild(const juce::String& name) const
+    {
+        for (auto* child : fixture.child("header").getChildren())
+            if (child->getName() == name)
+                return child;
+        return nullptr;
+    }
+
     /** Clicks the middle of a control of the editor or its header. */
     void clickOn(const juce::String& name)
     {
-        juce::Component& header = fixture.child("header");
-        for (auto* child : header.getChildren())
-            if (child->getName() == name)
-                return clickAt(child->getBounds().getCentre() + header.getPosition());
+        if (juce::Component* const control = headerChild(name))
+            return clickAt(control->getBounds().getCentre() + fixture.child("header").getPosition());
         clickAt(fixture.child(name).getBounds().getCentre());
     }
 
@@ -129,6 +135,9 @@ protected:
         return values;
     }
 
+    /** A point of the editor's background, which takes no focus of its own. */
+    const juce::Point<int> background{700, 300};
+
     ChoralisEditorFixture fixture;
     std::unique_ptr<HostWindow> window;
     juce::int64 clickTime = juce::Time::currentTimeMillis();
@@ -156,11 +165,7 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysNoTextFieldTakesChangeNothingAfterASearchOrA
          ""},
         {"digits and Return after a click on the equaliser display",
          [&] { clickAt(display.getTopLeft() + juce::Point<int>(12, 12)); }, "55"},
-        {"digits and Return after a click on the editor's background",
-         [&] {
-             clickAt({700, 300});
-         },
-         "55"},
+        {"digits and Return after a click on the editor's background", [&] { clickAt(background); }, "55"},
         {"space and Return after a click on the next preset button", [&] { clickOn("nextPresetButton"); },
          " "},
         {"Return after a click on the equaliser switch", [&] { clickOn("EqualizerEnabled"); }, ""},
@@ -205,7 +210,7 @@ TEST_F(ChoralisUIKeysOnDesktop, TabAndShiftTabReachEveryButtonButTheLogoAndNoCli
     visit(fixture.editor());
     ASSERT_EQ(buttons.size(), 19u) << "ten of the header, nine of the product editor";
 
-    clickAt({700, 300});
+    clickAt(background);
     ASSERT_EQ(focusedName(), "editor");
     std::vector<juce::String> forwards;
     for (int step = 0; step < 40; ++step)
@@ -231,16 +236,9 @@ TEST_F(ChoralisUIKeysOnDesktop, TabAndShiftTabReachEveryButtonButTheLogoAndNoCli
 TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWasPassedOn)
 {
     auto& header = fixture.child("header");
-    const auto headerChild = [&](const juce::String& name) -> juce::Component&
-    {
-        for (auto* child : header.getChildren())
-            if (child->getName() == name)
-                return *child;
-        throw std::runtime_error("no header child " + name.toStdString());
-    };
     const auto tabTo = [&](const juce::String& name)
     {
-        clickAt({700, 300});
+        clickAt(background);
         for (int step = 0; step < 12 && focusedName() != name; ++step)
             press(juce::KeyPress::tabKey);
         ASSERT_EQ(focusedName(), name);
@@ -249,7 +247,7 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWa
     const auto ringPixels = [&](const juce::String& name, const juce::String& snapshot)
     {
         const juce::Image image = renderSnapshot(header, snapshot);
-        return countPixels(image, headerChild(name).getBounds(),
+        return countPixels(image, headerChild(name)->getBounds(),
                            [](juce::Colour c)
                            { return c.getRed() > 160 && c.getGreen() > 100 && c.getBlue() < 90; });
     };
@@ -263,7 +261,7 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWa
         {"Tab from the background reaches the first header button, with its focus ring",
          [&]
          {
-             clickAt({700, 300});
+             clickAt(background);
              const int before = ringPixels("previousPresetButton", "keys-header-before-tab");
              press(juce::KeyPress::tabKey);
              EXPECT_EQ(focusedName(), "previousPresetButton");

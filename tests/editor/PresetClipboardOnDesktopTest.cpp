@@ -26,6 +26,9 @@ namespace
 {
 
 const std::vector<float> edited{-12.0f, 2.0f, 0.0f, 0.0f, 3.0f, 55.0f};
+/** The values of a late answer and of the answer to the paste that waits meanwhile. */
+const std::vector<float> stale{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
+const std::vector<float> fresh{-9.0f, 1.0f, 0.0f, 0.0f, 4.0f, 30.0f};
 
 /** Whether the editor's preset menu offers pasting now. */
 bool pasteEnabled(velk::audio::ProcessorUI& editor)
@@ -267,8 +270,6 @@ TEST_F(PresetClipboardOnDesktop, APasteTakesOnlyTheAnswerToItsOwnRequest)
     using Owner = ScriptedSelectionOwner;
     PresetTestProduct product;
     HeaderTestUI editor(product);
-    const std::vector<float> stale{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
-    const std::vector<float> fresh{-9.0f, 1.0f, 0.0f, 0.0f, 4.0f, 30.0f};
     product.editAfterAnUndoStepOfDefaults(edited, "Edited");
     const Owner owner({{presetText(stale, "Stale-A").toStdString(), Owner::When::withTheNextRequest},
                        {presetText(fresh, "Fresh-B").toStdString(), Owner::When::atOnce, 300}},
@@ -294,8 +295,6 @@ TEST_F(PresetClipboardOnDesktop, ALateAnswerPassesForNoLaterPasteHoweverManyWent
     using Owner = ScriptedSelectionOwner;
     PresetTestProduct product;
     HeaderTestUI editor(product);
-    const std::vector<float> stale{-3.0f, 5.0f, 0.0f, 1.0f, 7.0f, 70.0f};
-    const std::vector<float> fresh{-9.0f, 1.0f, 0.0f, 0.0f, 4.0f, 30.0f};
     product.editAfterAnUndoStepOfDefaults(edited, "Edited");
     constexpr int pastes = 33;
     std::vector<Owner::Answer> script(pastes, {"", Owner::When::never});
