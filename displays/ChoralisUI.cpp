@@ -62,6 +62,15 @@ const std::array<BandDrawing, ChoralisUI::bandCount> bandDrawings = {{
     {ChoralisResources::bandhighcut_svg, ChoralisResources::bandhighcut_svgSize},
 }};
 
+/** A slider's value box: the label the look-and-feel made for it, or the slider when it has none. */
+juce::Component* valueBoxOf(juce::Slider& slider)
+{
+    for (juce::Component* child : slider.getChildren())
+        if (dynamic_cast<juce::Label*>(child) != nullptr)
+            return child;
+    return &slider;
+}
+
 } // namespace
 
 ChoralisUI::ChoralisUI(ChoralisProcessor& processorToEdit)
@@ -396,6 +405,31 @@ void ChoralisUI::updateEqualizerDisplay()
     }
     if (changed)
         equalizerEditor->repaint();
+}
+
+std::vector<juce::Component*> ChoralisUI::getTabStops()
+{
+    std::vector<juce::Component*> stops = juce::KeyboardFocusTraverser().getAllComponents(header.get());
+    if (juce::Component* const page = getOpenPage())
+    {
+        const std::vector<juce::Component*> pageStops = juce::KeyboardFocusTraverser().getAllComponents(page);
+        stops.insert(stops.end(), pageStops.begin(), pageStops.end());
+        return stops;
+    }
+    stops.insert(stops.end(),
+                 {bypassDryButton.get(), valueBoxOf(*dryLevelSlider), lockLevelsButton.get(),
+                  bypassEffectButton.get(), valueBoxOf(*effectLevelSlider), equalizerEnabledButton.get()});
+    stops.insert(stops.end(), bandButtons.begin(), bandButtons.end());
+    for (ProcessorParameterSlider* slider :
+         {frequencyModulationRateSlider.get(), frequencyModulationDepthSlider.get(),
+          amplitudeModulationRateSlider.get(), amplitudeModulationDepthSlider.get(), voiceCountSlider.get(),
+          stereoSpreadSlider.get(), preDelaySlider.get()})
+        stops.push_back(valueBoxOf(*slider));
+    // Anything else that takes the focus comes last, in the framework's order.
+    for (juce::Component* other : ProcessorUI::getTabStops())
+        if (std::find(stops.begin(), stops.end(), other) == stops.end() && !header->isParentOf(other))
+            stops.push_back(other);
+    return stops;
 }
 
 void ChoralisUI::paint(juce::Graphics& g)

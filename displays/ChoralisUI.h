@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class Axis;
 class IconButton;
@@ -66,6 +67,14 @@ public:
     float getMaxFrequency() const { return maxFrequency; }
     LevelMeter& getLevelMeter() const { return *levelMeter; }
     EqualizerCurveEditor& getEqualizerEditor() const { return *equalizerEditor; }
+
+    /** The header's buttons left to right (the search field in place of the current preset while
+        searching), then, unless a page covers the body, the body as it reads: the dry level's switch
+        and value box, the lock, the effect level's switch and value box, the equaliser's switch and
+        its band switches, then the value boxes of the frequency modulation, the amplitude modulation,
+        the voices, the stereo spread and the pre-delay, and last anything else that takes the focus;
+        under an open page, the page's controls. */
+    std::vector<juce::Component*> getTabStops() override;
 
     void paint(juce::Graphics& g) override;
     void resized() override;

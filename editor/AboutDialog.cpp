@@ -98,7 +98,15 @@ void AboutDialog::resized() {}
 
 void AboutDialog::buttonClicked(juce::Button* button)
 {
-    if (button == okButton.get())
-        if (juce::Component* window = getParentComponent())
+    if (button != okButton.get())
+        return;
+    // A modal window is left to whoever made it modal, who lets it go; the keyboard focus goes back
+    // before it disappears (ModalWindowFocus).
+    if (juce::Component* window = getParentComponent())
+    {
+        if (window->isCurrentlyModal(false))
+            window->exitModalState(0);
+        else
             window->setVisible(false);
+    }
 }

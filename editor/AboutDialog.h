@@ -34,7 +34,8 @@ public:
     void paint(juce::Graphics& g) override;
     /** The layout is fixed: nothing to do. */
     void resized() override;
-    /** OK hides the window holding the dialog, which ends its modal state. */
+    /** OK ends the modal state of the window holding the dialog (its owner lets it go), or hides a
+        window that is not modal. */
     void buttonClicked(juce::Button* button) override;
 
 private:

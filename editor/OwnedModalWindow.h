@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ModalWindowFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -7,7 +9,8 @@
 /** Makes the window held in owner.*slot modal without the framework owning it: the owner keeps it,
     so that it closes when the owner goes (an editor closing with an alert open), and once the window
     is dismissed its modal callback lets it go, unless the owner is gone or a newer window has taken
-    the slot by then.
+    the slot by then. The window takes the input focus when it appears, and before it goes the
+    keyboard focus returns to where it was when it opened, or to the owner (ModalWindowFocus).
 
     Message thread only. */
 template <typename Owner, typename Window>
@@ -18,15 +21,18 @@ void enterOwnedModalState(Owner& owner, std::unique_ptr<Window> Owner::*slot)
         return;
     juce::Component::SafePointer<Owner> safeOwner(&owner);
     juce::Component::SafePointer<juce::Component> safeWindow(window);
+    auto focus = std::make_shared<ModalWindowFocus>(*window, owner);
     window->enterModalState(true,
                             juce::ModalCallbackFunction::create(
-                                [safeOwner, safeWindow, slot](int)
+                                [safeOwner, safeWindow, slot, focus](int)
                                 {
                                     if (safeOwner == nullptr || safeWindow == nullptr)
                                         return;
                                     std::unique_ptr<Window>& held = (*safeOwner).*slot;
-                                    if (held.get() == safeWindow.getComponent())
-                                        held.reset();
+                                    if (held.get() != safeWindow.getComponent())
+                                        return;
+                                    focus->restore();
+                                    held.reset();
                                 }),
                             false);
 }

@@ -85,6 +85,39 @@ public:
     }
 };
 
+/** The about box's window, white, with the native title bar, not resizable. Its close button and
+    Escape end its modal state without hiding it, as the dialog's OK does: its owner then gives the
+    keyboard focus back before the window goes (the framework's dialog would hide first, and the
+    window manager would focus another program's window). */
+class AboutWindow : public juce::DialogWindow
+{
+public:
+    AboutWindow(const juce::String& name, juce::Component* centreAround)
+        : juce::DialogWindow(name, juce::Colours::white, true, true,
+                             juce::Component::getApproximateScaleFactorForComponent(centreAround))
+    {
+        setUsingNativeTitleBar(true);
+        setResizable(false, false);
+    }
+
+    void closeButtonPressed() override { close(); }
+
+    bool escapeKeyPressed() override
+    {
+        close();
+        return true;
+    }
+
+private:
+    void close()
+    {
+        if (isCurrentlyModal(false))
+            exitModalState(0);
+        else
+            setVisible(false);
+    }
+};
+
 } // namespace
 
 ProcessorHeaderComponent::ProcessorHeaderComponent()
@@ -384,6 +417,15 @@ void ProcessorHeaderComponent::openSearch()
     presetSearchResults->setColour(juce::ListBox::backgroundColourId,
                                    colourOr(BaseTheme::panelColourId, juce::Colour(0xff454954)));
     presetSearchResults->setMouseMoveSelectsRows(true);
+    // Keys choose nothing in the list: it is no Tab stop, and a click on it or its scroll bar leaves
+    // the keyboard with the field.
+    presetSearchResults->setWantsKeyboardFocus(false);
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(presetSearchResults.get()),
+          static_cast<juce::Component*>(presetSearchResults->getViewport()),
+          static_cast<juce::Component*>(&presetSearchResults->getVerticalScrollBar()),
+          static_cast<juce::Component*>(&presetSearchResults->getHorizontalScrollBar())})
+        part->setMouseClickGrabsKeyboardFocus(false);
     searchPresetButton->setToggleState(true, juce::dontSendNotification);
 
     presetSearchField->selectAll();
@@ -532,17 +574,8 @@ void ProcessorHeaderComponent::showAboutBox()
 
     auto dialog = std::make_unique<AboutDialog>();
     dialog->setProductName(title);
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = TRANS("About") + " " + title;
-    options.dialogBackgroundColour = juce::Colours::white;
-    options.content.setOwned(dialog.release());
-    options.componentToCentreAround = getParentComponent();
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.useBottomRightCornerResizer = false;
-
-    aboutWindow.reset(options.create());
+    aboutWindow = std::make_unique<AboutWindow>(TRANS("About") + " " + title, getParentComponent());
+    aboutWindow->setContentOwned(dialog.release(), true);
     // The window fitted itself to the dialog around the framework's own title bar before it took the
     // native one, which left the dialog stretched by that bar's size.
     aboutWindow->setContentComponentSize(AboutDialog::dialogWidth, AboutDialog::dialogHeight);

@@ -1,6 +1,7 @@
 #include "editor/ProcessorUI.h"
 
 #include "editor/BaseTheme.h"
+#include "editor/EditorTabOrder.h"
 #include "editor/OwnedModalWindow.h"
 #include "editor/properties/HeaderRepresentation.h"
 #include "editor/properties/MultipleChoiceRepresentation.h"
@@ -67,21 +68,6 @@ void addPresetNodes(juce::PopupMenu& menu, const juce::ValueTree& folder)
     }
 }
 
-/** The framework's keyboard focus order, except that the child the framework picks when it passes
-    the focus on to a component that takes none is never a button: the focus then goes on up, to
-    the editor. */
-class NoButtonByDefaultTraverser : public juce::KeyboardFocusTraverser
-{
-public:
-    juce::Component* getDefaultComponent(juce::Component* parent) override
-    {
-        for (juce::Component* candidate : getAllComponents(parent))
-            if (dynamic_cast<juce::Button*>(candidate) == nullptr)
-                return candidate;
-        return nullptr;
-    }
-};
-
 } // namespace
 
 ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
@@ -90,6 +76,8 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
     setName(juce::String::fromUTF8(processor.getName().c_str()));
     // Focus passed up stops here instead of going to the first button that takes it.
     setWantsKeyboardFocus(true);
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
+    focusKeeper = std::make_unique<KeyboardFocusKeeper>(*this);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
@@ -116,6 +104,7 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 
 ProcessorUI::~ProcessorUI()
 {
+    focusKeeper.reset();
     notifications.reset();
     clipboardReader.reset();
     presetFileDialog.reset();
@@ -442,15 +431,19 @@ void ProcessorUI::showPresetFileDialog(PresetFileDialog::Mode mode, const juce::
     if (manager == nullptr)
         return;
 
-    // The dialog calls back on a later message and never once it is gone, so it may go here.
-    presetFileDialog =
-        std::make_unique<PresetFileDialog>(mode, title, manager->getUserPresetFolder(),
-                                           [this, chosen = std::move(chosen)](const juce::File& file)
-                                           {
-                                               presetFileDialog.reset();
-                                               if (file != juce::File())
-                                                   chosen(file);
-                                           });
+    // The dialog calls back on a later message and never once it is gone, so it may go here. The
+    // focus goes back to where it was when the dialog opened (a button reached with Tab).
+    const juce::Component::SafePointer<juce::Component> focusBefore(getCurrentlyFocusedComponent());
+    presetFileDialog = std::make_unique<PresetFileDialog>(
+        mode, title, manager->getUserPresetFolder(),
+        [this, focusBefore, chosen = std::move(chosen)](const juce::File& file)
+        {
+            presetFileDialog.reset();
+            KeyboardFocusKeeper::restore(isParentOf(focusBefore) ? focusBefore.getComponent() : nullptr,
+                                         *this);
+            if (file != juce::File())
+                chosen(file);
+        });
     addAndMakeVisible(*presetFileDialog);
     presetFileDialog->setBounds(0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight));
     resizeCorner->toFront(false);
@@ -476,7 +469,21 @@ bool ProcessorUI::keyPressed(const juce::KeyPress& key)
 
 std::unique_ptr<juce::ComponentTraverser> ProcessorUI::createKeyboardFocusTraverser()
 {
-    return std::make_unique<NoButtonByDefaultTraverser>();
+    return std::make_unique<EditorTabOrder>(*this, [this] { return getTabStops(); });
+}
+
+std::vector<juce::Component*> ProcessorUI::getTabStops()
+{
+    return juce::KeyboardFocusTraverser().getAllComponents(this);
+}
+
+juce::Component* ProcessorUI::getOpenPage() const
+{
+    if (presetFileDialog != nullptr && presetFileDialog->isVisible())
+        return presetFileDialog.get();
+    if (preferencesPage != nullptr && preferencesPage->isVisible())
+        return preferencesPage.get();
+    return nullptr;
 }
 
 void ProcessorUI::resized()

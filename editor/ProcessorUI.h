@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ClipboardReader.h"
+#include "editor/KeyboardFocusKeeper.h"
 #include "editor/PresetFileDialog.h"
 #include "editor/ProcessorNotificationQueue.h"
 #include "editor/properties/PropertyEditor.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace velk
 {
@@ -42,9 +44,12 @@ namespace velk::audio
     Keys: the editor takes the keyboard focus itself whenever the framework passes the focus on
     without a choice of the user's (a click on a part that takes none, a text field that hides, a
     control that is disabled): the framework would give it to the first child that takes it, and a
-    stray Return would press that button. Tab and Shift+Tab move the focus to a button, which
-    Return and space then press; a click on a button of the header, the product editor or the meter
-    leaves the focus where it was (those buttons are made so).
+    stray Return would press that button. Tab and Shift+Tab go round the stops of getTabStops
+    (EditorTabOrder); Return and space press a button that holds the focus; a click on a button of
+    the header, the product editor or the meter leaves the focus where it was (those buttons are made
+    so). A KeyboardFocusKeeper keeps the focus where a click put it while the window system moves the
+    input focus between the host's window and the editor's, and the alerts and the preset file dialog
+    give the focus back to where it was when they close.
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
@@ -190,12 +195,20 @@ public:
     void resized() override;
     /** Space presses the button of the editor that holds the keyboard focus. */
     bool keyPressed(const juce::KeyPress& key) override;
-    /** The framework's Tab order; focus passed on to a part that takes none goes to none of its
-        buttons. */
+    /** The Tab order of getTabStops (EditorTabOrder). */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
+    /** The components Tab and Shift+Tab reach, in order; here the framework's order of the editor's
+        children that take the keyboard focus (top to bottom, then left to right). Stops that cannot
+        take the focus now are skipped. */
+    virtual std::vector<juce::Component*> getTabStops();
     void propertyChanged(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
 
 protected:
+    /** The page that covers the editor below the header while it is open (the preset file dialog
+        over the preferences page), or null. */
+    juce::Component* getOpenPage() const;
+
     BaseAudioProcessor& processor;
     /** The interface languages the preferences page offers (codes of editing::UILanguage). */
     std::set<int> availableLanguages;
@@ -235,6 +248,7 @@ private:
     std::unique_ptr<PresetFileDialog> presetFileDialog;
     std::unique_ptr<ClipboardReader> clipboardReader;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
+    std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
 };
 
 } // namespace velk::audio

@@ -9,6 +9,47 @@ SliderValueBox::SliderValueBox()
 
 void SliderValueBox::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
 
+void SliderValueBox::paint(juce::Graphics& g)
+{
+    juce::Label::paint(g);
+    if (!hasKeyboardFocus(false) || isBeingEdited())
+        return;
+    // The outline of the field, as the box shows it while it is being edited.
+    g.setColour(isColourSpecified(outlineWhenEditingColourId)
+                    ? findColour(outlineWhenEditingColourId)
+                    : findColour(juce::TextEditor::focusedOutlineColourId));
+    g.drawRect(getLocalBounds(), 2);
+}
+
+void SliderValueBox::focusGained(FocusChangeType cause)
+{
+    juce::Label::focusGained(cause);
+    repaint();
+}
+
+void SliderValueBox::focusLost(FocusChangeType cause)
+{
+    juce::Label::focusLost(cause);
+    repaint();
+}
+
+std::unique_ptr<juce::ComponentTraverser> SliderValueBox::createKeyboardFocusTraverser()
+{
+    // An editable label is a focus container of its own, with the framework's order.
+    if (juce::Component* const parent = getParentComponent())
+        return parent->createKeyboardFocusTraverser();
+    return juce::Component::createKeyboardFocusTraverser();
+}
+
+void SliderValueBox::editorAboutToBeHidden(juce::TextEditor* field)
+{
+    juce::Label::editorAboutToBeHidden(field);
+    // Return and Escape close the field while it holds the focus; the field's end would leave no
+    // component focused. A click elsewhere has moved the focus on before the field closes.
+    if (field != nullptr && field->hasKeyboardFocus(true) && isShowing() && getWantsKeyboardFocus())
+        grabKeyboardFocus();
+}
+
 std::unique_ptr<juce::AccessibilityHandler> SliderValueBox::createAccessibilityHandler()
 {
     return createIgnoredAccessibilityHandler(*this);

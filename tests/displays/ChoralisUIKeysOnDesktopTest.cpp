@@ -9,6 +9,8 @@
 #include "support/ComponentSnapshot.h"
 #include "support/DesktopWindows.h"
 #include "support/MessageDispatch.h"
+#include "support/PeerInput.h"
+#include "support/PendingWindowEvents.h"
 #include "support/PixelProbes.h"
 
 #include <gtest/gtest.h>
@@ -41,14 +43,13 @@ protected:
     void SetUp() override
     {
         SKIP_WITHOUT_DISPLAY();
-        juce::File(CHORALIS_SOURCE_DIR)
-            .getChildFile("resources/presets")
-            .copyDirectoryTo(fixture.folders.factoryFolder());
-        fixture.processor.rebuildPresetTree(nullptr);
+        fixture.installFactoryPresets();
         window = std::make_unique<HostWindow>(fixture.editor());
         window->toFront(true);
-        dispatchPendingMessages();
+        // The window's focus event must not come in between the keys the tests send.
+        handlePendingWindowEvents(*window);
         ASSERT_TRUE(window->getPeer()->isFocused()) << "the window has the input focus";
+        input = std::make_unique<PeerInput>(*window);
     }
 
     void TearDown() override
@@ -57,62 +58,13 @@ protected:
         dispatchPendingMessages();
     }
 
-    /** A press and release of the left button at a point of the editor, each click far enough in
-        time from the last that none makes a double click. */
-    void clickAt(juce::Point<int> position)
-    {
-        juce::ComponentPeer* const peer = window->getPeer();
-        const juce::Point<float> at = position.toFloat();
-        const auto send = [&](juce::ModifierKeys mods)
-        {
-            clickTime += 1000;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                   juce::MouseInputSource::defaultPressure, 0.0f, clickTime);
-        };
-        send({});
-        send(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
-        send({});
-        dispatchPendingMessages();
-    }
-
-    /** The header's control of that name, or null. */
-    juce::Component* headerChild(const juce::String& name) const
-    {
-        for (auto* child : fixture.child("header").getChildren())
-            if (child->getName() == name)
-                return child;
-        return nullptr;
-    }
-
+    void clickAt(juce::Point<int> position) { input->clickAt(position); }
     /** Clicks the middle of a control of the editor or its header. */
-    void clickOn(const juce::String& name)
-    {
-        if (juce::Component* const control = headerChild(name))
-            return clickAt(control->getBounds().getCentre() + fixture.child("header").getPosition());
-        clickAt(fixture.child(name).getBounds().getCentre());
-    }
-
-    void type(const juce::String& text)
-    {
-        for (const juce::juce_wchar character : text)
-            window->getPeer()->handleKeyPress(juce::KeyPress(static_cast<int>(character), {}, character));
-        dispatchPendingMessages();
-    }
-
-    void press(int keyCode, juce::ModifierKeys modifiers = {})
-    {
-        window->getPeer()->handleKeyPress(juce::KeyPress(keyCode, modifiers, 0));
-        dispatchPendingMessages();
-    }
-
-    /** The name of the component that holds the keyboard focus, "editor" for the editor itself. */
-    juce::String focusedName() const
-    {
-        juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
-        if (focused == &fixture.editor())
-            return "editor";
-        return focused != nullptr ? focused->getName() : "(none)";
-    }
+    void clickOn(const juce::String& name) { clickAt(fixture.centreOf(name)); }
+    void type(const juce::String& text) { input->type(text); }
+    void press(int keyCode, juce::ModifierKeys modifiers = {}) { input->press(keyCode, modifiers); }
+    juce::String focusedName() const { return fixture.focusedName(); }
+    juce::Component* headerChild(const juce::String& name) const { return fixture.headerChild(name); }
 
     /** Chooses the preset search's only result for "lush", as a user does with the mouse. */
     void chooseLushPadInTheSearch()
@@ -140,7 +92,7 @@ protected:
 
     ChoralisEditorFixture fixture;
     std::unique_ptr<HostWindow> window;
-    juce::int64 clickTime = juce::Time::currentTimeMillis();
+    std::unique_ptr<PeerInput> input;
 };
 
 TEST_F(ChoralisUIKeysOnDesktop, KeysNoTextFieldTakesChangeNothingAfterASearchOrAClickElsewhere)
@@ -189,8 +141,8 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysNoTextFieldTakesChangeNothingAfterASearchOrA
     }
 }
 
-// Keyboard users reach every button but the logo with Tab and Shift+Tab, in the framework's order; a
-// click gives none of them the focus.
+// Keyboard users reach every button but the logo with Tab and Shift+Tab; a click gives none of them the
+// focus.
 TEST_F(ChoralisUIKeysOnDesktop, TabAndShiftTabReachEveryButtonButTheLogoAndNoClickGivesOneTheFocus)
 {
     std::vector<juce::String> buttons;
@@ -229,6 +181,130 @@ TEST_F(ChoralisUIKeysOnDesktop, TabAndShiftTabReachEveryButtonButTheLogoAndNoCli
         backwards.push_back(focusedName());
     }
     EXPECT_EQ(std::vector<juce::String>(backwards.rbegin(), backwards.rend()), forwards);
+}
+
+// The Tab order reads the editor as a user does: the header left to right, then the body group by group,
+// left to right; Shift+Tab is its exact reverse, and every stop shows that it has the focus (a button its
+// ring, a value box its open field), so the editor itself is no stop.
+TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
+{
+    const std::vector<juce::String> header{
+        "previousPresetButton", "currentPresetButton", "searchPresetButton", "nextPresetButton",
+        "undoButton",           "redoButton",          "aSettingsButton",    "copyButton",
+        "bSettingsButton",      "menuButton"};
+    const std::vector<juce::String> body{"BypassDry",
+                                         "box DryLevel",
+                                         "lockLevelsButton",
+                                         "BypassEffect",
+                                         "box EffectLevel",
+                                         "EqualizerEnabled",
+                                         "EQ Low Cut Enable",
+                                         "EQ Low Shelf Enable",
+                                         "EQ Peak Enable",
+                                         "EQ High Shelf Enable",
+                                         "EQ High Cut Enable",
+                                         "box FrequencyModulationRate",
+                                         "box FrequencyModulationDepth",
+                                         "box AmplitudeModulationRate",
+                                         "box AmplitudeModulationDepth",
+                                         "box VoiceCount",
+                                         "box StereoSpread",
+                                         "box PreDelay"};
+    std::vector<juce::String> cycle = header;
+    cycle.insert(cycle.end(), body.begin(), body.end());
+
+    const auto walk = [&](bool forwards)
+    {
+        std::vector<juce::String> names;
+        for (size_t step = 0; step < cycle.size() + 1; ++step)
+        {
+            press(juce::KeyPress::tabKey,
+                  forwards ? juce::ModifierKeys() : juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+            names.push_back(focusedName());
+            juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+            EXPECT_TRUE(dynamic_cast<juce::Button*>(focused) != nullptr ||
+                        dynamic_cast<juce::TextEditor*>(focused) != nullptr)
+                << names.back() << " shows nothing";
+        }
+        return names;
+    };
+
+    clickAt(background);
+    std::vector<juce::String> expected = cycle;
+    expected.push_back(cycle.front());
+    EXPECT_EQ(walk(true), expected) << "round once and back to the first";
+
+    clickAt(background);
+    expected.assign(cycle.rbegin(), cycle.rend());
+    expected.push_back(cycle.back());
+    EXPECT_EQ(walk(false), expected) << "Shift+Tab from the editor starts at the last";
+
+    // While the search is open its field stands where the current preset's name stood; the results list,
+    // where keys choose nothing, is no stop.
+    clickOn("searchPresetButton");
+    ASSERT_EQ(focusedName(), "presetSearchField");
+    press(juce::KeyPress::tabKey);
+    EXPECT_EQ(focusedName(), "searchPresetButton");
+    press(juce::KeyPress::tabKey, juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+    press(juce::KeyPress::tabKey, juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ(focusedName(), "previousPresetButton");
+}
+
+// A value box that closes with Return or Escape leaves the keyboard with the editor, at the box: the typed
+// value stays (Return) or goes (Escape), and Tab and Shift+Tab go on from the box. The framework's own
+// label would leave no component focused, and no key would reach the editor any more.
+TEST_F(ChoralisUIKeysOnDesktop, AValueBoxClosedWithReturnOrEscapeKeepsTheKeyboardAtTheBox)
+{
+    const int depth = static_cast<int>(velk::audio::ChorusParameterIndex::frequencyModulationDepth);
+    const juce::Point<int> depthBox =
+        fixture.child("FrequencyModulationDepth").getBounds().getCentre().withY(440 - 38);
+    struct Case
+    {
+        const char* name;
+        bool byTab;
+        int closingKey;
+        bool backwards;
+    };
+    const Case cases[] = {
+        {"clicked, Return, Tab", false, juce::KeyPress::returnKey, false},
+        {"clicked, Escape, Shift+Tab", false, juce::KeyPress::escapeKey, true},
+        {"reached with Tab, Return, Shift+Tab", true, juce::KeyPress::returnKey, true},
+        {"reached with Tab, Escape, Tab", true, juce::KeyPress::escapeKey, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fixture.processor.resetParameter(depth);
+        dispatchPendingMessages();
+        const float before = fixture.processor.getParameterValue(depth);
+        if (c.byTab)
+        {
+            clickAt(background);
+            for (int step = 0; step < 30 && focusedName() != "box FrequencyModulationDepth"; ++step)
+                press(juce::KeyPress::tabKey);
+        }
+        else
+        {
+            clickAt(depthBox);
+        }
+        ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr)
+            << "the box is open for editing";
+        ASSERT_EQ(focusedName(), "box FrequencyModulationDepth");
+
+        type("25");
+        press(c.closingKey);
+        const bool typed = c.closingKey == juce::KeyPress::returnKey;
+        EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(depth), typed ? 25.0f : before);
+        EXPECT_EQ(focusedName(), "box FrequencyModulationDepth");
+        EXPECT_EQ(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr)
+            << "closed";
+
+        press(juce::KeyPress::tabKey,
+              c.backwards ? juce::ModifierKeys(juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
+        EXPECT_EQ(focusedName(), c.backwards ? "box FrequencyModulationRate" : "box AmplitudeModulationRate");
+        EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(depth), typed ? 25.0f : before) << "still";
+        press(juce::KeyPress::escapeKey);
+    }
 }
 
 // A button the user reached with Tab shows it and takes Return and space; the focus the framework

@@ -74,6 +74,48 @@ public:
         throw std::runtime_error("no child " + name.toStdString());
     }
 
+    /** The header's control of that name, or null. */
+    juce::Component* headerChild(const juce::String& name) const
+    {
+        for (auto* control : child("header").getChildren())
+            if (control->getName() == name)
+                return control;
+        return nullptr;
+    }
+
+    /** The middle of a control of the header or the editor, in the editor's coordinates. */
+    juce::Point<int> centreOf(const juce::String& name) const
+    {
+        if (juce::Component* const control = headerChild(name))
+            return control->getBounds().getCentre() + child("header").getPosition();
+        return child(name).getBounds().getCentre();
+    }
+
+    /** Who holds the keyboard focus: "editor" for the editor itself, "box <slider>" for a slider's
+        value box or its text field, "(none)", or the component's name. */
+    juce::String focusedName() const
+    {
+        juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused == nullptr)
+            return "(none)";
+        if (focused == editorOwner.get())
+            return "editor";
+        for (juce::Component* box = focused; box != nullptr; box = box->getParentComponent())
+            if (dynamic_cast<juce::Label*>(box) != nullptr)
+                if (auto* slider = dynamic_cast<juce::Slider*>(box->getParentComponent()))
+                    return "box " + slider->getName();
+        return focused->getName();
+    }
+
+    /** Copies the factory presets into the factory folder and lists them. */
+    void installFactoryPresets()
+    {
+        juce::File(CHORALIS_SOURCE_DIR)
+            .getChildFile("resources/presets")
+            .copyDirectoryTo(folders.factoryFolder());
+        processor.rebuildPresetTree(nullptr);
+    }
+
     TemporaryPresetFolders folders;
     DarkTheme theme;
     const ScopedDefaultLookAndFeel look;

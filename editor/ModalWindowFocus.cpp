@@ -1,0 +1,69 @@
+#include "editor/ModalWindowFocus.h"
+
+#include "editor/KeyboardFocusKeeper.h"
+
+namespace
+{
+
+juce::Component* focusHome(juce::Component& component)
+{
+    for (juce::Component* candidate = &component; candidate != nullptr;
+         candidate = candidate->getParentComponent())
+        if (candidate->getWantsKeyboardFocus())
+            return candidate;
+    return &component;
+}
+
+/** The component of the editor's window that holds the keyboard focus, or that the window gives it
+    back to when it gets the input focus back (a menu, for one, has taken it). */
+juce::Component* focusIn(juce::Component& editorWindow)
+{
+    juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == &editorWindow || editorWindow.isParentOf(focused)))
+        return focused;
+    juce::ComponentPeer* const peer = editorWindow.getPeer();
+    return peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
+}
+
+} // namespace
+
+ModalWindowFocus::ModalWindowFocus(juce::Component& windowToWatch, juce::Component& homeComponent)
+    : window(&windowToWatch)
+    , home(focusHome(homeComponent))
+    , focusBefore(focusIn(*homeComponent.getTopLevelComponent()))
+{
+    window->addComponentListener(this);
+}
+
+ModalWindowFocus::~ModalWindowFocus()
+{
+    if (window != nullptr)
+        window->removeComponentListener(this);
+}
+
+void ModalWindowFocus::restore()
+{
+    if (home == nullptr)
+        return;
+    juce::Component* const editorWindow = home->getTopLevelComponent();
+    juce::Component* const before = focusBefore.getComponent();
+    const bool beforeInEditor =
+        before != nullptr && (before == editorWindow || editorWindow->isParentOf(before));
+    KeyboardFocusKeeper::restore(beforeInEditor ? before : nullptr, *home);
+}
+
+void ModalWindowFocus::componentBroughtToFront(juce::Component& component)
+{
+    // The framework tells this when the window has been mapped: only now can it take the input focus.
+    juce::ComponentPeer* const peer = component.getPeer();
+    if (peer == nullptr || !component.isShowing() || !component.isCurrentlyModal(false) || peer->isFocused())
+        return;
+    peer->grabFocus();
+    if (peer->isFocused() && !component.hasKeyboardFocus(true))
+        component.grabKeyboardFocus();
+}
+
+void ModalWindowFocus::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+}

@@ -1,0 +1,290 @@
+// The product editor's keyboard focus inside a host's window, on a virtual display (these run under
+// xvfb-run). The editor's window is the child of a window of another client, as a host embeds it, and
+// each click first gives the host's window the input focus, as the window manager does: the editor's
+// window loses the input focus and gets it back around the click, and the framework then gives the
+// keyboard focus to the component that held it before. Real X focus events, handled as the framework
+// handles them from the display; clicks and keys go through the window's peer.
+
+#include "editor/ProcessorHeaderComponent.h"
+
+#include "support/ChoralisEditorFixture.h"
+#include "support/DesktopWindows.h"
+#include "support/ForeignHostWindow.h"
+#include "support/MappingWindowManager.h"
+#include "support/MessageDispatch.h"
+#include "support/PeerInput.h"
+#include "support/PendingWindowEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+using velk::audio::ChorusParameterIndex;
+
+class ChoralisUIInHostWindowOnDesktop : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DISPLAY();
+        fixture.installFactoryPresets();
+        host = std::make_unique<ForeignHostWindow>(fixture.editor(), 720, 440);
+        fixture.editor().grabKeyboardFocus();
+        handlePendingWindowEvents(host->getWindow());
+        ASSERT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+        input = std::make_unique<PeerInput>(host->getWindow());
+    }
+
+    void TearDown() override
+    {
+        input.reset();
+        host.reset();
+        dispatchPendingMessages();
+    }
+
+    /** A click as the host's window manager delivers it: the host's window takes the input focus
+        first, then the click reaches the editor's window. */
+    void clickInHost(juce::Point<int> position)
+    {
+        host->takeInputFocus();
+        input->clickAt(position);
+        handlePendingWindowEvents(host->getWindow());
+    }
+
+    void clickInHost(const juce::String& name) { clickInHost(fixture.centreOf(name)); }
+
+    void press(int keyCode, juce::ModifierKeys modifiers = {})
+    {
+        input->press(keyCode, modifiers);
+        handlePendingWindowEvents(host->getWindow());
+    }
+
+    void tabTo(const juce::String& name)
+    {
+        clickInHost(background);
+        for (int step = 0; step < 30 && fixture.focusedName() != name; ++step)
+            press(juce::KeyPress::tabKey);
+        ASSERT_EQ(fixture.focusedName(), name);
+    }
+
+    ProcessorHeaderComponent& header() const { return fixture.child<ProcessorHeaderComponent>("header"); }
+
+    /** A point of the editor's background, which takes no focus of its own. */
+    const juce::Point<int> background{428, 340};
+
+    ChoralisEditorFixture fixture;
+    std::unique_ptr<ForeignHostWindow> host;
+    std::unique_ptr<PeerInput> input;
+};
+
+// A click on a part that takes no keyboard focus ends the focus Tab gave a button: space and Return then
+// press nothing. In the host the framework gave the focus back to the button when the editor's window got
+// the input focus back after the click.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AClickOnAPartThatTakesNoFocusEndsAFocusTabGave)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Point<int>()> where;
+    };
+    const Case cases[] = {
+        {"the background", [&] { return background; }},
+        {"the equaliser display", [&]
+         { return fixture.child("equalizerEditor").getBounds().getTopLeft() + juce::Point<int>(60, 12); }},
+        {"the level meter", [&] { return fixture.centreOf("levelMeter"); }},
+        {"the gain axis", [&] { return fixture.centreOf("gainAxis"); }},
+        {"a knob", [&] { return fixture.centreOf("VoiceCount") - juce::Point<int>(0, 10); }},
+        {"a fader", [&] { return fixture.centreOf("DryLevel"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("nextPresetButton");
+        clickInHost(c.where());
+        EXPECT_EQ(fixture.focusedName(), "editor");
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+
+        const int preset = fixture.processor.getCurrentPresetIndex();
+        input->type(" ");
+        press(juce::KeyPress::returnKey);
+        EXPECT_EQ(fixture.processor.getCurrentPresetIndex(), preset) << "space and Return pressed nothing";
+    }
+
+    // A click on another button leaves the focus where Tab put it.
+    tabTo("redoButton");
+    clickInHost("EqualizerEnabled");
+    EXPECT_EQ(fixture.focusedName(), "redoButton");
+}
+
+// A value typed into a box after Tab had reached a button stays, the keys stay with the editor after the
+// Return, and no later click gives the focus back to that button.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AValueTypedAfterTabReachedAButtonLeavesTheKeysWithTheEditor)
+{
+    const int depth = static_cast<int>(ChorusParameterIndex::frequencyModulationDepth);
+    tabTo("previousPresetButton");
+    clickInHost(fixture.child("FrequencyModulationDepth").getBounds().getCentre().withY(440 - 38));
+    ASSERT_EQ(fixture.focusedName(), "box FrequencyModulationDepth");
+    input->type("25");
+    press(juce::KeyPress::returnKey);
+    EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(depth), 25.0f);
+    EXPECT_EQ(fixture.focusedName(), "box FrequencyModulationDepth");
+
+    press(juce::KeyPress::tabKey);
+    EXPECT_EQ(fixture.focusedName(), "box AmplitudeModulationRate") << "Tab goes on from the box";
+    press(juce::KeyPress::escapeKey);
+
+    clickInHost(background);
+    EXPECT_EQ(fixture.focusedName(), "editor");
+    const int preset = fixture.processor.getCurrentPresetIndex();
+    input->type(" ");
+    EXPECT_EQ(fixture.processor.getCurrentPresetIndex(), preset) << "space loaded no preset";
+    EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(depth), 25.0f) << "the typed value stays";
+}
+
+// A window the editor opens over a button reached with Tab gives the keys back when it closes: the
+// editor's window has the input focus again and the button the keyboard focus. Without that the input
+// focus went where the window system put it (here the root window, in a desktop the host's window).
+TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWhenItCloses)
+{
+    const auto pressIn = [](juce::Component* window, int keyCode)
+    {
+        ASSERT_NE(window, nullptr);
+        window->getPeer()->handleKeyPress(juce::KeyPress(keyCode));
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;
+        std::function<void(juce::Component*)> close;
+    };
+    const Case cases[] = {
+        {"the help's alert, Return",
+         [&]
+         {
+             header().showHelp(); // no help installed
+             return header().getLaunchAlert();
+         },
+         [&](juce::Component* alert) { pressIn(alert, juce::KeyPress::returnKey); }},
+        {"the preset alert, Escape",
+         [&]
+         {
+             fixture.editor().importPreset("/nonexistent/Choralis preset.xml");
+             return fixture.editor().getPresetAlert();
+         },
+         [&](juce::Component* alert) { pressIn(alert, juce::KeyPress::escapeKey); }},
+        {"the about box, Escape",
+         [&]
+         {
+             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+             return header().getAboutWindow();
+         },
+         [&](juce::Component* box) { pressIn(box, juce::KeyPress::escapeKey); }},
+        {"the about box, its close button",
+         [&]
+         {
+             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+             return header().getAboutWindow();
+         },
+         [&](juce::Component* box) { dynamic_cast<juce::DialogWindow&>(*box).userTriedToCloseWindow(); }},
+        {"the about box, OK",
+         [&]
+         {
+             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+             return header().getAboutWindow();
+         },
+         [&](juce::Component* box)
+         {
+             juce::Component* const dialog = dynamic_cast<juce::DialogWindow&>(*box).getContentComponent();
+             for (juce::Component* child : dialog->getChildren())
+                 if (child->getName() == "okButton")
+                     dynamic_cast<juce::Button&>(*child).triggerClick();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("menuButton");
+        juce::Component* const window = c.open();
+        dispatchPendingMessages();
+        ASSERT_NE(window, nullptr);
+        handlePendingWindowEvents(*window);
+        ASSERT_TRUE(window->getPeer()->isFocused()) << "the window took the keys";
+
+        c.close(window);
+        dispatchPendingMessages();
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_EQ(header().getLaunchAlert(), nullptr);
+        EXPECT_EQ(fixture.editor().getPresetAlert(), nullptr);
+        EXPECT_EQ(header().getAboutWindow(), nullptr);
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+        EXPECT_EQ(fixture.focusedName(), "menuButton");
+    }
+}
+
+// The preset file dialog, which opens inside the editor, gives the focus back too.
+TEST_F(ChoralisUIInHostWindowOnDesktop, ThePresetFileDialogGivesTheFocusBackWhenItCloses)
+{
+    tabTo("currentPresetButton");
+    fixture.editor().presetMenuItemChosen(velk::audio::ProcessorUI::exportPresetItem);
+    dispatchPendingMessages();
+    PresetFileDialog* const dialog = fixture.editor().getPresetFileDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->getNameField().hasKeyboardFocus(false));
+    dialog->cancel();
+    dispatchPendingMessages();
+    EXPECT_EQ(fixture.editor().getPresetFileDialog(), nullptr);
+    EXPECT_EQ(fixture.focusedName(), "currentPresetButton");
+}
+
+// A window manager that maps a window without focusing it (openbox, for a window a key opened) leaves the
+// framework's request for the input focus unanswered: the window would not take Return and Escape. The
+// about box and the alerts take the input focus once they are mapped.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnceItIsMapped)
+{
+    MappingWindowManager windowManager;
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;
+    };
+    const Case cases[] = {
+        {"the about box",
+         [&]
+         {
+             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+             return header().getAboutWindow();
+         }},
+        {"the help's alert",
+         [&]
+         {
+             header().showHelp();
+             return header().getLaunchAlert();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("menuButton");
+        juce::Component* const window = c.open();
+        ASSERT_NE(window, nullptr);
+        dispatchPendingMessages();
+        EXPECT_FALSE(window->getPeer()->isFocused()) << "not mapped yet";
+        EXPECT_GE(windowManager.mapWaitingWindows(), 1);
+        handlePendingWindowEvents(*window);
+        EXPECT_TRUE(window->getPeer()->isFocused());
+
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        dispatchPendingMessages();
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_EQ(header().getAboutWindow(), nullptr);
+        EXPECT_EQ(header().getLaunchAlert(), nullptr);
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+        EXPECT_EQ(fixture.focusedName(), "menuButton");
+    }
+}
+
+} // namespace
