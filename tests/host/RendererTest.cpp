@@ -36,14 +36,19 @@ protected:
         HostTest::TearDown();
     }
 
-    /** Runs the renderer on the input file with these further arguments; its exit code and output. */
-    std::pair<int, juce::String> render(const juce::StringArray& arguments)
+    /** Runs the renderer on the input file with these further arguments, started by launcher (its
+        arguments before the renderer's) when given; its exit code and the output of these streams. */
+    std::pair<int, juce::String> render(const juce::StringArray& arguments,
+                                        int streams = juce::ChildProcess::wantStdOut |
+                                                      juce::ChildProcess::wantStdErr,
+                                        const juce::StringArray& launcher = {})
     {
-        juce::StringArray command{CHORALIS_RENDERER, "--plugin", pluginBundle().getFullPathName(),
-                                  input.getFullPathName(), folder.getChildFile("out.wav").getFullPathName()};
+        juce::StringArray command(launcher);
+        command.addArray({CHORALIS_RENDERER, "--plugin", pluginBundle().getFullPathName(),
+                          input.getFullPathName(), folder.getChildFile("out.wav").getFullPathName()});
         command.addArray(arguments);
         juce::ChildProcess process;
-        if (!process.start(command))
+        if (!process.start(command, streams))
             return {-1, "cannot start the renderer"};
         const auto output = process.readAllProcessOutput();
         process.waitForProcessToFinish(-1);
@@ -118,6 +123,33 @@ TEST_F(Renderer, RefusesAnUnknownParameter)
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(output.contains("unknown parameter NoSuchParameter")) << output;
     EXPECT_TRUE(output.contains("DryLevel")) << output;
+}
+
+// A write that fails part way (here at a file size limit far below the output's size) leaves no
+// part of the output, and an output file from before stays as it was.
+TEST_F(Renderer, LeavesNoPartOfAnOutputItCannotFinish)
+{
+    const auto output = folder.getChildFile("out.wav");
+    const juce::StringArray smallFilesOnly{"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\""};
+    {
+        SCOPED_TRACE("no file before");
+        const auto [exitCode, errors] = render({"--bypass"}, juce::ChildProcess::wantStdErr, smallFilesOnly);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(errors.contains("cannot write " + output.getFullPathName())) << errors;
+        EXPECT_EQ(
+            folder.findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
+            1);
+    }
+    {
+        SCOPED_TRACE("a file before");
+        ASSERT_TRUE(output.replaceWithText("an older output"));
+        const auto [exitCode, errors] = render({"--bypass"}, juce::ChildProcess::wantStdErr, smallFilesOnly);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_EQ(output.loadFileAsString(), "an older output");
+        EXPECT_EQ(
+            folder.findChildFiles(juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(),
+            2);
+    }
 }
 
 // A WAV file whose header declares far more samples than the file holds (a 1 KB file that claims

@@ -46,21 +46,27 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
 
 bool WavFile::write(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate)
 {
-    if (!file.deleteFile())
-        return false;
+    // Written beside the file and moved over it once complete: a failed write leaves no part of it.
+    const juce::TemporaryFile temporary(file, juce::TemporaryFile::useHiddenFile);
+    {
+        auto stream = temporary.getFile().createOutputStream();
+        if (stream == nullptr)
+            return false;
+        const auto* const fileStream = stream.get();
 
-    juce::WavAudioFormat format;
-    auto stream = file.createOutputStream();
-    if (stream == nullptr)
-        return false;
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
+            stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release(); // the writer owns the stream now
 
-    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(
-        stream.get(), sampleRate, static_cast<unsigned int>(samples.getNumChannels()), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns the stream now
-
-    return writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples());
+        // The writer's flush writes the header and passes on every byte the stream holds.
+        if (!writer->writeFromAudioSampleBuffer(samples, 0, samples.getNumSamples()) || !writer->flush() ||
+            fileStream->getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
 }
 
 } // namespace velk::tools

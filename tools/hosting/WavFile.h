@@ -29,7 +29,9 @@ public:
         the file holds. */
     static std::optional<Audio> read(const juce::File& file, juce::String* reason = nullptr);
 
-    /** Writes the samples as 32-bit float WAV, replacing the file; false when it cannot. */
+    /** Writes the samples as 32-bit float WAV, replacing the file; false when it cannot, and then the
+        file is as it was (the samples go to a hidden file beside it, which replaces it once
+        complete). */
     static bool write(const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate);
 };
 
