@@ -125,6 +125,71 @@ TEST_F(Renderer, RefusesAnUnknownParameter)
     EXPECT_TRUE(output.contains("DryLevel")) << output;
 }
 
+// A value is exactly a number in the parameter's range (nothing is clamped), or for a discrete
+// parameter one of its steps; anything else is refused before any audio is processed, with the
+// parameter and what it takes on stderr, and no output file.
+TEST_F(Renderer, RefusesValuesAParameterDoesNotTakeAndWritesNothing)
+{
+    const juce::String dryLevel = "DryLevel takes a number from -48.0 to 18.0 dB, not ";
+    const juce::String voiceCount = "VoiceCount takes a whole number from 1 to 6, not ";
+    const juce::String bypassDry = "BypassDry takes Off or On (or 0 or 1), not ";
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+    const Case cases[] = {
+        {{"DryLevel=abc"}, dryLevel + "\"abc\""},
+        {{"DryLevel="}, dryLevel + "\"\""},
+        {{"DryLevel=12dB"}, dryLevel + "\"12dB\""},
+        {{"DryLevel=12 dB"}, dryLevel + "\"12 dB\""},
+        {{"PreDelay=1.5x"}, "PreDelay takes a number from 0.0 to 500.0 ms, not \"1.5x\""},
+        {{"DryLevel=0x10"}, dryLevel + "\"0x10\""},
+        {{"DryLevel=nan"}, dryLevel + "\"nan\""},
+        {{"DryLevel=inf"}, dryLevel + "\"inf\""},
+        {{"EffectLevel=-infinity"}, "EffectLevel takes a number from -48.0 to 18.0 dB, not \"-infinity\""},
+        {{"DryLevel=18.01"}, dryLevel + "\"18.01\""},
+        {{"DryLevel=-48.5"}, dryLevel + "\"-48.5\""},
+        {{"DryLevel=1e999"}, dryLevel + "\"1e999\""},
+        {{"PostBandWidth=0"}, "PostBandWidth takes a number from 0.01 to 8.00 oct., not \"0\""},
+        {{"VoiceCount=0"}, voiceCount + "\"0\""},
+        {{"VoiceCount=7"}, voiceCount + "\"7\""},
+        {{"VoiceCount=4.5"}, voiceCount + "\"4.5\""},
+        {{"VoiceCount=four"}, voiceCount + "\"four\""},
+        {{"BypassDry=yes"}, bypassDry + "\"yes\""},
+        {{"BypassDry=2"}, bypassDry + "\"2\""},
+        {{"BypassDry=0.5"}, bypassDry + "\"0.5\""},
+        {{"BypassDry="}, bypassDry + "\"\""},
+        {{"DryLevel=-6", "VoiceCount=9"}, voiceCount + "\"9\""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.arguments.joinIntoString(" "));
+        ASSERT_TRUE(folder.getChildFile("out.wav").deleteFile());
+        const auto [exitCode, errors] = render(c.arguments, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ(exitCode, 1);
+        EXPECT_TRUE(errors.contains(c.message)) << errors;
+        EXPECT_FALSE(errors.contains("JUCE Assertion failure")) << errors;
+        EXPECT_FALSE(folder.getChildFile("out.wav").exists());
+    }
+}
+
+// Numbers as a user writes them (a sign, an exponent, the ends of the range, a whole number with
+// decimals) and the switches' texts in any case and as 0 and 1 are taken.
+TEST_F(Renderer, TakesNumbersInRangeAndSwitchTexts)
+{
+    const auto [exitCode, output] =
+        render({"DryLevel=18", "EffectLevel=-48", "PostLowShelfGain=+6", "PreDelay=2.5e2", "PostBandWidth=.5",
+                "VoiceCount=4.0", "BypassDry=on", "BypassEffect=OFF", "EnablePeak=1", "EqualizerEnabled=0"});
+    ASSERT_EQ(exitCode, 0) << output;
+    for (const char* line :
+         {"DryLevel = 18.0 dB\n", "EffectLevel = -48.0 dB\n", "PostLowShelfGain = 6.0 dB\n",
+          "PreDelay = 250.0 ms\n", "PostBandWidth = 0.50 oct.\n", "VoiceCount = 4", "BypassDry = On\n",
+          "BypassEffect = Off\n", "EnablePeak = On\n", "EqualizerEnabled = Off\n"})
+        EXPECT_TRUE(output.contains(line)) << line << output;
+    EXPECT_TRUE(folder.getChildFile("out.wav").existsAsFile());
+}
+
 // A write that fails part way (here at a file size limit far below the output's size) leaves no
 // part of the output, and an output file from before stays as it was.
 TEST_F(Renderer, LeavesNoPartOfAnOutputItCannotFinish)

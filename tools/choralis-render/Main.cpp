@@ -16,7 +16,8 @@ constexpr const char* usage =
     "  --plugin  the plug-in bundle (default: the one this build made)\n"
     "  --block   block size in samples (default 512)\n"
     "  --bypass  process with the host's bypass switched on\n"
-    "  Values are in the parameter's own terms, e.g. DryLevel=-6 or BypassDry=On.\n";
+    "  Values are in the parameter's own terms, e.g. DryLevel=-6 or BypassDry=On: a number in the\n"
+    "  parameter's range (without its unit), or for a switch On, Off, 1 or 0.\n";
 
 struct Options
 {
@@ -95,9 +96,15 @@ int render(const Options& options)
     {
         if (!plugin->setParameterFromText(name, options.parameters[name], error))
         {
-            std::cerr << error << "; the plug-in's parameters are:\n";
-            for (auto* parameter : instance.getParameters())
-                std::cerr << "  " << parameter->getName(1024) << "\n";
+            std::cerr << error;
+            if (plugin->findParameter(name) == nullptr)
+            {
+                std::cerr << "; the plug-in's parameters are:\n";
+                for (auto* parameter : instance.getParameters())
+                    std::cerr << "  " << parameter->getName(1024) << "\n";
+            }
+            else
+                std::cerr << "\n";
             return 1;
         }
         auto* parameter = plugin->findParameter(name);

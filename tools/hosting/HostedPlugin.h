@@ -33,8 +33,13 @@ public:
     /** The host parameter whose name is name, or null. */
     juce::AudioProcessorParameter* findParameter(const juce::String& name) const;
 
-    /** Sets the parameter called name from a value text in the parameter's own terms (the plug-in
-        reads the text); false with the reason in error for an unknown name. */
+    /** Sets the parameter called name from a value text in the parameter's own terms; false with the
+        reason in error for an unknown name, or for a text that is not one of the parameter's values
+        (the reason names the parameter and the values it takes). A continuous parameter takes
+        exactly a number (blanks around it aside) from its lowest to its highest value as its texts
+        show them; nothing is clamped. A discrete one takes one of its step texts (in any case) or,
+        when those are numbers, their number; one whose steps are not numbers also the index of a
+        step, and a switch also Off and On. The message thread only. */
     bool setParameterFromText(const juce::String& name, const juce::String& text, juce::String& error);
 
     /** Processes audio in place in blocks of at most blockSize samples (bypassed: the host's bypass)
