@@ -381,12 +381,18 @@ void CheckedVst3Controller::programChanged(int program)
     // The framework's program parameter sees the program current already and loads nothing.
     const ParamValue value = controller->plainParamToNormalized(id, program);
     controller->setParamNormalized(id, value);
-    if (handlerGate != nullptr)
+    if (handlerGate == nullptr)
+        return;
+    // Inside a host call that hands the plug-in a state or a program no user chose the program:
+    // the host hears of it as of the other values the call changed, by a value edit alone.
+    if (HostHandlerGate::ScopedLoad::isActive())
     {
-        handlerGate->beginEdit(id);
         handlerGate->performEdit(id, value);
-        handlerGate->endEdit(id);
+        return;
     }
+    handlerGate->beginEdit(id);
+    handlerGate->performEdit(id, value);
+    handlerGate->endEdit(id);
 }
 
 } // namespace velk

@@ -37,7 +37,8 @@ namespace velk
       framework asks for then wait in the gate for the host's first call after the loading call
       (HostHandlerGate::ScopedLoad); calls the host makes from inside it do not release them. After
       setComponentState and setState the host hears of every value that the call changed as a
-      value edit without a gesture, before the call returns.
+      value edit without a gesture, before the call returns; no gesture reaches the host inside
+      any of these calls, also not for a program the refresh moves its selector to.
 
     Parameters are named by index: the framework's controller lists the processor's parameters in the
     processor's order, then its own (bypass, program).

@@ -595,7 +595,10 @@ void ProcessorWrapper::stateLoaded()
 {
     try
     {
-        if (HostRefresh::onMessageThread() && getCurrentProgram() != hostProgram.load())
+        // The editor's loads run on the message thread; a state the host restores (on any thread)
+        // leaves another program current than the host's when the host chose one that was ignored.
+        const bool restoring = restoreGeneration.load() % 2 != 0;
+        if ((HostRefresh::onMessageThread() || restoring) && getCurrentProgram() != hostProgram.load())
             programChangeUnheard.store(true);
     }
     catch (...)

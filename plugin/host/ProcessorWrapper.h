@@ -35,7 +35,8 @@ class ProcessorSettingsManager;
     The host's controls follow loads that it did not make value by value (programs chosen by the
     host, presets, undo, redo, A/B): after each, a refresh sends every value the host has not heard
     of (ParameterWrapper::tellHostIfChanged) and, when a load in the plug-in chose another program
-    than the host's, tells the host of the program change. The refresh talks to the host only on the
+    than the host's (or a restored state kept another one than the host chose too soon after the
+    last restore), tells the host of the program change. The refresh talks to the host only on the
     host's thread: through the link (HostLink) with the layer over the framework's VST3 edit
     controller (CheckedVst3Controller), which runs it at the host's calls and, while the host shows
     the editor, on the framework's message thread (HostRefresh); without that layer it runs on the
@@ -278,8 +279,8 @@ private:
     editing::UILanguage startLanguage = editing::UILanguage::English;
     BlockErrorLog blockErrors;
 
-    /** The program the host last chose; a load on the message thread that makes another one
-        current sets programChangeUnheard. */
+    /** The program the host last chose; a load on the message thread or a state restore that
+        leaves another one current sets programChangeUnheard. */
     std::atomic<int> hostProgram{0};
     /** The programs there were when the instance was made, which the host's program list holds. */
     int hostProgramCount = 0;

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -175,6 +176,8 @@ public:
     {
         note();
         ++gestures;
+        if (loading.load())
+            ++gesturesWhileLoading;
         return kResultOk;
     }
     tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
@@ -193,6 +196,8 @@ public:
     {
         note();
         ++gestureEnds;
+        if (loading.load())
+            ++gesturesWhileLoading;
         return kResultOk;
     }
     tresult PLUGIN_API restartComponent(int32 flags) override
@@ -211,12 +216,22 @@ public:
     /** Reads every value from the edit controller, as hosts do when asked to. */
     void readAll()
     {
-        for (const ParamID id : ids)
+        std::vector<ParamID> all = ids;
+        if (programId != kNoParamId)
+            all.push_back(programId);
+        for (const ParamID id : all)
         {
             const ParamValue value = controller->getParamNormalized(id);
             const std::lock_guard<std::mutex> lock(mutex);
             shown[id] = value;
         }
+    }
+
+    /** The host sets a value itself. */
+    void show(ParamID id, ParamValue value)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        shown[id] = value;
     }
 
     ParamValue valueShown(ParamID id)
@@ -232,6 +247,7 @@ public:
         edits = 0;
         restarts = 0;
         restartsWhileLoading = 0;
+        gesturesWhileLoading = 0;
         offThread = 0;
     }
 
@@ -241,6 +257,7 @@ public:
         back from there. */
     std::function<void()> whenEdited;
     std::vector<ParamID> ids;
+    ParamID programId = kNoParamId;
     std::atomic<int> gestures{0};
     std::atomic<int> gestureEnds{0};
     std::atomic<int> edits{0};
@@ -248,6 +265,8 @@ public:
     /** Whether the host is inside a call that hands the plug-in a state or a program. */
     std::atomic<bool> loading{false};
     std::atomic<int> restartsWhileLoading{0};
+    /** Gesture starts and ends that came inside such a call. */
+    std::atomic<int> gesturesWhileLoading{0};
     /** Calls that came from a thread that is not the host's. */
     std::atomic<int> offThread{0};
 
@@ -327,6 +346,7 @@ public:
         }
         host.controller = controller;
         host.ids = ids;
+        host.programId = programId;
 
         if (const auto link = queried<HostLink>(controller, velk::HostLink_iid))
             wrapper = dynamic_cast<velk::ProcessorWrapper*>(link->getOwner());
@@ -379,7 +399,9 @@ public:
     void chooseProgram(int program)
     {
         const Loading scope(host);
-        controller->setParamNormalized(programId, static_cast<ParamValue>(program) / (programs - 1));
+        const ParamValue value = static_cast<ParamValue>(program) / (programs - 1);
+        host.show(programId, value);
+        controller->setParamNormalized(programId, value);
     }
 
     /** Host: saves the component's state and restores it through component and controller, as a
@@ -407,6 +429,9 @@ public:
             controller->setState(controllerState);
         }
     }
+
+    /** The program the host shows. */
+    int programShown() { return static_cast<int>(std::lround(host.valueShown(programId) * (programs - 1))); }
 
     /** The edit controller's unit information. */
     IPtr<IUnitInfo> units() const { return queried<IUnitInfo>(controller, IUnitInfo_iid); }
@@ -726,6 +751,67 @@ TEST_F(Vst3HostThreads, AHostThatCallsBackFromAValueEditHearsOfNoRestartInsideAL
                     EXPECT_EQ(instance.host.offThread.load(), 0);
                 }
         });
+}
+
+TEST_F(Vst3HostThreads, AStateLoadAfterAProgramChangeTheHostMadeTooSoonTellsItOfTheProgramWithoutAGesture)
+{
+    // A program the host chooses right after a state load is ignored; the host's program parameter
+    // then stands for a program the plug-in does not hold. The next state load must tell the host of
+    // the plug-in's program as a value edit, not as a gesture of a user, inside the loading call.
+    struct Case
+    {
+        const char* name;
+        uint32_t programChangeAfter;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"a program change 100 ms after a state load", 100, false},
+        {"a program change 260 ms after a state load", 260, true},
+    };
+    for (const Case& c : cases)
+        withEachHostThread(
+            [&](HostThread thread, Instance& instance)
+            {
+                SCOPED_TRACE(c.name);
+                // The plug-in's clock, which times program changes after a state load.
+                const auto now = std::make_shared<std::atomic<uint32_t>>(10000u);
+                instance.wrapper->setMillisecondClock([now] { return now->load(); });
+                const auto saved = velk::Vst3MemoryStream::create();
+                onMessageThread(
+                    [&] { instance.wrapper->getProcessor()->setParameterValue(7, 123.0f, nullptr, true); });
+                asHost(thread, [&] { ASSERT_EQ(instance.component->getState(saved), kResultOk); });
+
+                for (int round = 0; round < 3; ++round)
+                {
+                    SCOPED_TRACE("round " + std::to_string(round));
+                    const int program = 2 + round;
+                    const int before = instance.wrapper->getCurrentProgram();
+                    asHost(thread, [&] { instance.load(saved, nullptr); });
+                    *now += c.programChangeAfter;
+                    asHost(thread, [&] { instance.chooseProgram(program); });
+                    // An ignored program change loads no preset.
+                    EXPECT_EQ(instance.wrapper->getCurrentProgram(), c.loads ? program : before);
+                    EXPECT_EQ(instance.wrapper->getProcessor()->getParameterValue(7) == 123.0f, !c.loads);
+                    *now += 1000;
+
+                    instance.host.resetCounts();
+                    asHost(thread, [&] { instance.load(saved, nullptr); });
+                    EXPECT_EQ(instance.host.gesturesWhileLoading.load(), 0);
+                    EXPECT_EQ(instance.host.restartsWhileLoading.load(), 0);
+                    EXPECT_EQ(instance.programShown(), instance.wrapper->getCurrentProgram());
+                    EXPECT_FLOAT_EQ(instance.wrapper->getProcessor()->getParameterValue(7), 123.0f);
+
+                    // Nothing more at the host's next call or on the framework's message thread.
+                    letMessageThreadRun();
+                    asHost(thread, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+                    EXPECT_EQ(instance.host.gestures.load(), 0);
+                    EXPECT_EQ(instance.host.gestureEnds.load(), 0);
+                    EXPECT_EQ(instance.host.offThread.load(), 0);
+                    EXPECT_EQ(instance.programShown(), instance.wrapper->getCurrentProgram());
+                    EXPECT_EQ(instance.differences(), std::vector<int>{});
+                    *now += 1000;
+                }
+            });
 }
 
 TEST_F(Vst3HostThreads, APresetSavedAfterTheHostReadTheProgramsLoadsAsChosen)
