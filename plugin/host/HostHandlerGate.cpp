@@ -15,6 +15,27 @@ namespace
 {
 /** The host calls that hand the plug-in a state or a program and run on this thread. */
 thread_local int loadDepth = 0;
+
+/** The calls to the host's handler that run on this thread. */
+thread_local int hostCallDepth = 0;
+
+/** Marks a call to the host's handler on the calling thread for as long as it lives. */
+class HostCallMark
+{
+public:
+    HostCallMark() { ++hostCallDepth; }
+    ~HostCallMark() { --hostCallDepth; }
+    HostCallMark(const HostCallMark&) = delete;
+    HostCallMark& operator=(const HostCallMark&) = delete;
+};
+
+/** Makes a call to the host's handler, marked while it runs. */
+template <typename Call>
+tresult callHost(Call&& call)
+{
+    const HostCallMark mark;
+    return call();
+}
 } // namespace
 
 HostHandlerGate::ScopedLoad::ScopedLoad()
@@ -30,6 +51,11 @@ HostHandlerGate::ScopedLoad::~ScopedLoad()
 bool HostHandlerGate::ScopedLoad::isActive()
 {
     return loadDepth > 0;
+}
+
+bool HostHandlerGate::isCallingHost()
+{
+    return hostCallDepth > 0;
 }
 
 IPtr<HostHandlerGate> HostHandlerGate::wrap(FUnknown* handler)
@@ -65,14 +91,14 @@ void HostHandlerGate::flush()
         edits.swap(waitingEdits);
     }
     for (const auto& [id, value] : edits)
-        handler->performEdit(id, value);
+        callHost([&, id = id, value = value] { return handler->performEdit(id, value); });
     // A host call re-entered from the host's handler during a load (a value edit that reads the
     // state back) leaves the restarts waiting for the host's first call after the load.
     if (!ScopedLoad::isActive())
         if (const int32 flags = waitingFlags.exchange(0); flags != 0)
-            handler->restartComponent(flags);
+            callHost([&] { return handler->restartComponent(flags); });
     if (const int dirty = waitingDirty.exchange(0); dirty != 0 && handler2 != nullptr)
-        handler2->setDirty(dirty == 1);
+        callHost([&] { return handler2->setDirty(dirty == 1); });
 }
 
 tresult PLUGIN_API HostHandlerGate::queryInterface(const TUID interfaceId, void** object)
@@ -109,13 +135,13 @@ uint32 PLUGIN_API HostHandlerGate::release()
 
 tresult PLUGIN_API HostHandlerGate::beginEdit(ParamID id)
 {
-    return onHostThread() ? handler->beginEdit(id) : kResultFalse;
+    return onHostThread() ? callHost([&] { return handler->beginEdit(id); }) : kResultFalse;
 }
 
 tresult PLUGIN_API HostHandlerGate::performEdit(ParamID id, ParamValue valueNormalized)
 {
     if (onHostThread())
-        return handler->performEdit(id, valueNormalized);
+        return callHost([&] { return handler->performEdit(id, valueNormalized); });
     const std::lock_guard<std::mutex> lock(editsMutex);
     const auto waiting = std::find_if(waitingEdits.begin(), waitingEdits.end(),
                                       [id](const auto& edit) { return edit.first == id; });
@@ -128,13 +154,13 @@ tresult PLUGIN_API HostHandlerGate::performEdit(ParamID id, ParamValue valueNorm
 
 tresult PLUGIN_API HostHandlerGate::endEdit(ParamID id)
 {
-    return onHostThread() ? handler->endEdit(id) : kResultFalse;
+    return onHostThread() ? callHost([&] { return handler->endEdit(id); }) : kResultFalse;
 }
 
 tresult PLUGIN_API HostHandlerGate::restartComponent(int32 flags)
 {
     if (onHostThread() && !ScopedLoad::isActive())
-        return handler->restartComponent(flags);
+        return callHost([&] { return handler->restartComponent(flags); });
     waitingFlags.fetch_or(flags);
     return kResultOk;
 }
@@ -144,7 +170,7 @@ tresult PLUGIN_API HostHandlerGate::setDirty(TBool state)
     if (handler2 == nullptr)
         return kNotImplemented;
     if (onHostThread())
-        return handler2->setDirty(state);
+        return callHost([&] { return handler2->setDirty(state); });
     waitingDirty.store(state ? 1 : 2);
     return kResultOk;
 }
@@ -153,21 +179,21 @@ tresult PLUGIN_API HostHandlerGate::requestOpenEditor(FIDString name)
 {
     if (handler2 == nullptr)
         return kNotImplemented;
-    return onHostThread() ? handler2->requestOpenEditor(name) : kResultFalse;
+    return onHostThread() ? callHost([&] { return handler2->requestOpenEditor(name); }) : kResultFalse;
 }
 
 tresult PLUGIN_API HostHandlerGate::startGroupEdit()
 {
     if (handler2 == nullptr)
         return kNotImplemented;
-    return onHostThread() ? handler2->startGroupEdit() : kResultFalse;
+    return onHostThread() ? callHost([&] { return handler2->startGroupEdit(); }) : kResultFalse;
 }
 
 tresult PLUGIN_API HostHandlerGate::finishGroupEdit()
 {
     if (handler2 == nullptr)
         return kNotImplemented;
-    return onHostThread() ? handler2->finishGroupEdit() : kResultFalse;
+    return onHostThread() ? callHost([&] { return handler2->finishGroupEdit(); }) : kResultFalse;
 }
 
 } // namespace velk

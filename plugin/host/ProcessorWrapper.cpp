@@ -4,6 +4,7 @@
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/host/BusLayoutRules.h"
+#include "plugin/host/HostHandlerGate.h"
 #include "plugin/host/ParameterWrapper.h"
 #include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/language/InterfaceLanguageSetup.h"
@@ -52,6 +53,30 @@ std::vector<ParameterWrapper*> adaptersOf(const juce::Array<juce::AudioProcessor
         if (auto* adapter = dynamic_cast<ParameterWrapper*>(parameter))
             adapters.push_back(adapter);
     return adapters;
+}
+
+using ClosedEditors = std::vector<std::unique_ptr<audio::ProcessorUI>>;
+
+/** How long deleteClosedEditors waits before it looks again while a call to the host runs. */
+constexpr int closedEditorRetryMilliseconds = 50;
+
+/** On the message thread: deletes the editors, unless they have gone already. While a call to the
+    host runs there (a host that runs the plug-in's messages from inside it), it looks again a little
+    later instead. */
+void deleteClosedEditors(const std::weak_ptr<ClosedEditors>& editors)
+{
+    if (HostHandlerGate::isCallingHost())
+    {
+        juce::Timer::callAfterDelay(closedEditorRetryMilliseconds,
+                                    [editors] { deleteClosedEditors(editors); });
+        return;
+    }
+    if (const auto held = editors.lock())
+    {
+        // Taken out first: an editor going may reach the host, which may close another.
+        ClosedEditors closing;
+        closing.swap(*held);
+    }
 }
 
 } // namespace
@@ -105,6 +130,8 @@ ProcessorWrapper::ProcessorWrapper(std::shared_ptr<audio::BaseAudioProcessor> sh
 
 ProcessorWrapper::~ProcessorWrapper()
 {
+    // Before the processor they show goes.
+    closedEditors.reset();
     hostRefresh.reset();
     hostLink->close();
     settings->storeOnClose(*processor, startLanguage);
@@ -373,6 +400,16 @@ void ProcessorWrapper::saveEditorSettings(juce::Component* editor)
 void ProcessorWrapper::storeInterfaceLanguage()
 {
     settings->storeInterfaceLanguage();
+}
+
+void ProcessorWrapper::deleteEditorLater(std::unique_ptr<audio::ProcessorUI> editor)
+{
+    if (closedEditors == nullptr)
+        closedEditors = std::make_shared<ClosedEditors>();
+    closedEditors->push_back(std::move(editor));
+    // Without a message manager they stay until the wrapper goes.
+    juce::MessageManager::callAsync([editors = std::weak_ptr<ClosedEditors>(closedEditors)]
+                                    { deleteClosedEditors(editors); });
 }
 
 juce::String ProcessorWrapper::getHostName() const

@@ -16,11 +16,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velk
 {
 
 class ProcessorSettingsManager;
+
+namespace audio
+{
+class ProcessorUI;
+}
 
 /** Adapts a host-independent processor to the framework's audio processor, which the framework's
     plug-in wrappers drive: preparation and block processing with latency reporting, bus layouts,
@@ -195,6 +201,12 @@ public:
     /** Stores the interface language the user has just chosen in the editor. Message thread. */
     void storeInterfaceLanguage();
 
+    /** Keeps an editor whose window closed inside a call to the host (HostHandlerGate::isCallingHost):
+        the editor's own event handling, the framework's included, goes on once the host returns.
+        Deletes it on a later message on which no call to the host runs, or with the wrapper. Message
+        thread. */
+    void deleteEditorLater(std::unique_ptr<audio::ProcessorUI> editor);
+
     /** The host program's name that the host rules look at (BusLayoutRules::hostNameOf). */
     juce::String getHostName() const;
 
@@ -294,6 +306,8 @@ private:
     Steinberg::IPtr<HostLink> hostLink;
     /** Made last in the constructor, stopped first in the destructor. */
     std::unique_ptr<HostRefresh> hostRefresh;
+    /** The editors deleteEditorLater keeps, shared with the message that deletes them. */
+    std::shared_ptr<std::vector<std::unique_ptr<audio::ProcessorUI>>> closedEditors;
 };
 
 } // namespace velk

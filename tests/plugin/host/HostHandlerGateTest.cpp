@@ -18,8 +18,9 @@ using namespace Steinberg::Vst;
 using velk::HostHandlerGate;
 using velk::HostLink;
 
-/** A host's component handler that records each call and whether it came on the host's thread; it
-    also offers IComponentHandler3, which the gate leaves to it. */
+/** A host's component handler that records each call, whether it came on the host's thread and
+    whether the gate marked it as a call to the host; it also offers IComponentHandler3, which the
+    gate leaves to it. */
 class RecordingHandler : public IComponentHandler, public IComponentHandler2, public IComponentHandler3
 {
 public:
@@ -62,11 +63,13 @@ public:
     std::uintptr_t hostThread = 0;
     std::vector<std::string> events;
     bool offHostThread = false;
+    bool unmarked = false;
 
 private:
     tresult note(std::string event)
     {
         offHostThread |= HostLink::callingThread() != hostThread;
+        unmarked |= !HostHandlerGate::isCallingHost();
         events.push_back(std::move(event));
         return kResultOk;
     }
@@ -88,13 +91,18 @@ TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
     const IPtr<HostHandlerGate> gate = gateBefore(host);
     ASSERT_NE(gate, nullptr);
 
-    // On the host's thread every call passes at once.
+    // On the host's thread every call passes at once, marked as a call to the host while it runs.
     gate->beginEdit(3);
     gate->performEdit(3, 0.25);
     gate->endEdit(3);
     gate->restartComponent(kParamValuesChanged);
+    gate->setDirty(false);
+    gate->startGroupEdit();
+    gate->finishGroupEdit();
+    gate->requestOpenEditor("editor");
     EXPECT_EQ(host.events, (std::vector<std::string>{"begin 3", "edit 3 0.250000", "end 3",
-                                                     "restart " + std::to_string(kParamValuesChanged)}));
+                                                     "restart " + std::to_string(kParamValuesChanged),
+                                                     "clean", "start group", "finish group", "open editor"}));
 
     // From another thread: value edits (the latest per parameter), restart flags and the dirty state
     // wait; gestures, group edits and editor requests are refused.
@@ -121,6 +129,8 @@ TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
                                "edit 1 0.300000", "edit 2 0.500000",
                                "restart " + std::to_string(kParamValuesChanged | kLatencyChanged), "dirty"}));
     EXPECT_FALSE(host.offHostThread);
+    EXPECT_FALSE(host.unmarked);
+    EXPECT_FALSE(HostHandlerGate::isCallingHost());
     host.events.clear();
     gate->flush();
     EXPECT_TRUE(host.events.empty());

@@ -2,14 +2,20 @@
 #include "support/WrapperTestSupport.h"
 
 #include "editor/DarkTheme.h"
+#include "plugin/host/HostHandlerGate.h"
+#include "plugin/host/HostLink.h"
 #include "plugin/host/SharedEditorTheme.h"
 #include "plugin/settings/SettingsFile.h"
 #include "support/MessageDispatch.h"
 #include "support/RecordingProcessorUI.h"
 
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +25,37 @@ namespace
 
 using velk::ProcessorEditorWrapper;
 using velk::audio::ProcessorUI;
+
+/** A host's component handler that runs what the test gives it when it hears of a gesture. */
+class GestureHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID interfaceId, void** object) override
+    {
+        const bool known =
+            Steinberg::FUnknownPrivate::iidEqual(interfaceId, Steinberg::FUnknown_iid) ||
+            Steinberg::FUnknownPrivate::iidEqual(interfaceId, Steinberg::Vst::IComponentHandler_iid);
+        *object = known ? this : nullptr;
+        return known ? Steinberg::kResultOk : Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override
+    {
+        if (onBeginEdit)
+            onBeginEdit();
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return Steinberg::kResultOk; }
+
+    std::function<void()> onBeginEdit;
+};
 
 /** A processor whose editor is no ProcessorUI. */
 class PlainEditorProduct : public PresetTestProduct
@@ -233,6 +270,71 @@ TEST_F(ProcessorEditorWrapperTest, AnswersTheHostsControlQuestionsThroughTheEdit
 
     editor->getContent().removeChildComponent(&rate);
     host.editorBeingDeleted(editor.get());
+}
+
+TEST_F(ProcessorEditorWrapperTest, AnEditorTheHostClosesInsideACallToItGoesOnceNoCallToTheHostRuns)
+{
+    struct Case
+    {
+        const char* description;
+        bool messagesInsideTheCall; // the host runs the plug-in's messages before it returns
+        bool wrapperGoesFirst;      // before any message runs
+    };
+    const Case cases[] = {
+        {"on the next message", false, false},
+        {"on a message after the call, not on those the host runs inside it", true, false},
+        {"with the processor wrapper when that goes first", false, true},
+    };
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.description);
+        auto host = std::make_unique<TestWrapper>(product);
+        auto editor = open(*host);
+        ASSERT_NE(editor, nullptr);
+        const juce::Component::SafePointer<ProcessorUI> ui(&editor->getContent());
+        GestureHandler handler;
+        handler.onBeginEdit = [&]
+        {
+            host->editorBeingDeleted(editor.get());
+            editor.reset();
+            if (row.messagesInsideTheCall)
+            {
+                for (int wait = 0; wait < 4; ++wait)
+                {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    dispatchPendingMessages();
+                }
+                EXPECT_NE(ui, nullptr) << "deleted inside the host's call";
+            }
+        };
+        const auto gate = velk::HostHandlerGate::wrap(&handler);
+        ASSERT_NE(gate, nullptr);
+        gate->setHostThread(velk::HostLink::callingThread());
+
+        gate->beginEdit(0);
+        ASSERT_EQ(editor, nullptr);
+        ASSERT_NE(ui, nullptr) << "deleted while the call that the editor made was running";
+        EXPECT_EQ(ui->getParentComponent(), nullptr) << "still in the closed window";
+        if (row.wrapperGoesFirst)
+        {
+            host.reset();
+        }
+        else if (!row.messagesInsideTheCall)
+        {
+            dispatchPendingMessages();
+        }
+        else
+        {
+            // It looks again a little later.
+            for (int wait = 0; wait < 100 && ui != nullptr; ++wait)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                dispatchPendingMessages();
+            }
+        }
+        EXPECT_EQ(ui, nullptr);
+        dispatchPendingMessages();
+    }
 }
 
 TEST_F(ProcessorEditorWrapperTest, OpensAndClosesSafelyWhileAnotherThreadAutomatesParameters)

@@ -3,17 +3,25 @@
 // the edit controller and an audio thread per instance. The host's thread is either a thread of its
 // own (as while the host shows no editor of the plug-in: JUCE 7.0.5's wrapper on Linux then runs
 // its own message thread) or JUCE's message thread (as while the host shows the editor, whose run
-// loop the wrapper then borrows). Runs under ThreadSanitizer as well.
+// loop the wrapper then borrows). A host that shows the editor may also close it from inside a call
+// that the editor's action made to it. Runs under ThreadSanitizer as well.
 
+#include "displays/ChoralisUI.h"
+#include "editor/ProcessorHeaderComponent.h"
+#include "editor/ProcessorParameterSlider.h"
 #include "plugin/host/HostLink.h"
+#include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/host/ProcessorWrapper.h"
 #include "plugin/host/Vst3MemoryStream.h"
+#include "plugin/presets/PresetLibrary.h"
 #include "plugin/presets/ProcessorSettingsManager.h"
 
+#include "support/SyntheticMouse.h"
 #include "support/Watchdog.h"
 #include "support/WrapperTestSupport.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -32,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -178,6 +187,8 @@ public:
         ++gestures;
         if (loading.load())
             ++gesturesWhileLoading;
+        if (whenGestureBegins)
+            whenGestureBegins();
         return kResultOk;
     }
     tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
@@ -256,6 +267,8 @@ public:
     /** What the host does on hearing of a value edit, after noting it: some hosts call the plug-in
         back from there. */
     std::function<void()> whenEdited;
+    /** What the host does on hearing that a gesture begins, after noting it. */
+    std::function<void()> whenGestureBegins;
     std::vector<ParamID> ids;
     ParamID programId = kNoParamId;
     std::atomic<int> gestures{0};
@@ -920,5 +933,299 @@ TEST_F(Vst3HostThreads, InstancesWithAutomationProgramChangesEditorsAndRescansTa
         instances.clear();
     }
 }
+
+/** The component of that type below parent, at any depth, whose name is name (any name when empty). */
+template <typename ComponentType>
+ComponentType* findBelow(juce::Component& parent, const juce::String& name)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<ComponentType*>(child);
+            typed != nullptr && (name.isEmpty() || child->getName() == name))
+            return typed;
+        if (auto* below = findBelow<ComponentType>(*child, name))
+            return below;
+    }
+    return nullptr;
+}
+
+/** As findBelow; throws when there is none. */
+template <typename ComponentType>
+ComponentType& named(juce::Component& parent, const juce::String& name)
+{
+    if (auto* found = findBelow<ComponentType>(parent, name))
+        return *found;
+    throw std::runtime_error("no component named " + name.toStdString());
+}
+
+/** A press and release in the middle of a component, as the framework delivers them to it. */
+void clickOn(juce::Component& component)
+{
+    SyntheticMouse(component).click(component.getLocalBounds().getCentre().toFloat());
+}
+
+/** A press in the middle of a knob and a drag 120 pixels up from there. */
+void dragUp(juce::Slider& knob, juce::ModifierKeys mods = {})
+{
+    SyntheticMouse mouse(knob);
+    const juce::Point<float> centre = knob.getLocalBounds().getCentre().toFloat();
+    mouse.down(centre, mods);
+    mouse.drag(centre - juce::Point<float>(0.0f, 120.0f), mods);
+}
+
+/** Something the user does in the product editor (on the message thread), with what it needs first. */
+struct EditorAction
+{
+    /** Part of the test's name. */
+    const char* name;
+    std::function<void(velk::audio::ChoralisUI&)> prepare;
+    std::function<void(velk::audio::ChoralisUI&)> act;
+};
+
+void PrintTo(const EditorAction& action, std::ostream* out)
+{
+    *out << action.name;
+}
+
+/** The editor's actions that reach the host before they return: preset loads, knobs, the equaliser's
+    band switches and handles. (Undo, redo and A/B reach it on a later message, through the host
+    refresh.) */
+const EditorAction editorActions[] = {
+    {"NextPresetClicked", nullptr, [](auto& ui) { clickOn(named<juce::Button>(ui, "nextPresetButton")); }},
+    // Return on the button, and space on the button that holds the keyboard focus, post a click.
+    {"NextPresetPressedByKey", nullptr,
+     [](auto& ui)
+     {
+         juce::Component& button = named<juce::Button>(ui, "nextPresetButton");
+         button.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+     }},
+    {"PreviousPresetClicked", nullptr,
+     [](auto& ui) { clickOn(named<juce::Button>(ui, "previousPresetButton")); }},
+    {"PresetChosenInTheMenu", nullptr,
+     [](auto& ui) { ui.presetMenuItemChosen(velk::audio::ProcessorUI::firstPresetItem + 3); }},
+    {"ResetChosenInTheMenu",
+     [](auto& ui) { ui.presetMenuItemChosen(velk::audio::ProcessorUI::firstPresetItem + 3); },
+     [](auto& ui)
+     {
+         ui.presetMenuItemChosen(velk::audio::ProcessorUI::firstPresetItem +
+                                 velk::PresetLibrary::resetPresetIndex);
+     }},
+    {"SearchResultClicked",
+     [](auto& ui)
+     {
+         clickOn(named<juce::Button>(ui, "searchPresetButton"));
+         named<ProcessorHeaderComponent>(ui, "header").getSearchField().setText("Doubl", true);
+     },
+     [](auto& ui)
+     {
+         // The framework's component of the list's first row.
+         auto& list = named<juce::ListBox>(ui, "presetSearchResults");
+         juce::Component* row = list.getComponentAt(list.getRowPosition(0, true).getCentre());
+         if (row == nullptr || row == &list || list.getRowNumberOfComponent(row) != 0)
+             throw std::runtime_error("no search result");
+         clickOn(*row);
+     }},
+    {"PresetFileImported", nullptr,
+     [](auto& ui)
+     {
+         ui.importPreset(juce::File(CHORALIS_SOURCE_DIR)
+                             .getChildFile("resources/presets/Modulation/Lush Pad.xml")
+                             .getFullPathName());
+     }},
+    {"KnobDragged", nullptr, [](auto& ui) { dragUp(named<ProcessorParameterSlider>(ui, "PreDelay")); }},
+    {"KnobDraggedFinely",
+     [](auto& ui)
+     {
+         named<ProcessorParameterSlider>(ui, "PreDelay")
+             .setClock([time = 0.0]() mutable { return time += 100.0; });
+     },
+     [](auto& ui) { dragUp(named<ProcessorParameterSlider>(ui, "PreDelay"), SyntheticMouse::ctrl()); }},
+    // The text the value box hands the knob when the user has typed it.
+    {"ValueTyped", nullptr,
+     [](auto& ui)
+     {
+         named<juce::Label>(named<ProcessorParameterSlider>(ui, "PreDelay"), "")
+             .setText("12", juce::sendNotificationSync);
+     }},
+    {"EqualizerBandSwitched", nullptr,
+     [](auto& ui) { clickOn(named<juce::Button>(ui, "EQ Low Cut Enable")); }},
+    {"EqualizerHandleDoubleClicked",
+     [](auto& ui)
+     {
+         // The peak band in use and away from its defaults.
+         for (const auto& [index, value] : {std::pair{9, 1.0f}, {24, 1.0f}, {27, 2000.0f}, {29, 2.0f}})
+             ui.getProcessor().setParameterValueWithGesture(index, value);
+     },
+     [](auto& ui)
+     {
+         EqualizerCurveEditor& display = ui.getEqualizerEditor();
+         const CurvePoint point = display.getPoint(2);
+         const juce::Point<float> handle(display.toPixelX(point.x), display.toPixelY(point.y));
+         SyntheticMouse mouse(display);
+         mouse.click(handle);
+         mouse.click(handle);
+         mouse.doubleClick(handle);
+     }},
+};
+
+/** Which of the host's handler calls closes the editor. */
+enum class ClosingCall
+{
+    beginEdit,
+    performEdit
+};
+
+void PrintTo(ClosingCall call, std::ostream* out)
+{
+    *out << (call == ClosingCall::beginEdit ? "beginEdit" : "performEdit");
+}
+
+/** The frame the host gives the editor's view, with the host's run loop (which the framework looks
+    for on Linux); the editor is never attached to a window, so neither is used. */
+class HostFrame : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID interfaceId, void** object) override
+    {
+        if (FUnknownPrivate::iidEqual(interfaceId, FUnknown_iid) ||
+            FUnknownPrivate::iidEqual(interfaceId, IPlugFrame_iid))
+            *object = static_cast<IPlugFrame*>(this);
+        else if (FUnknownPrivate::iidEqual(interfaceId, Linux::IRunLoop_iid))
+            *object = static_cast<Linux::IRunLoop*>(this);
+        else
+            *object = nullptr;
+        return *object != nullptr ? kResultOk : kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
+    {
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override
+    {
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler*) override { return kResultOk; }
+};
+
+/** A host that closes the editor (IPlugView::removed, then release) from inside the first gesture
+    begin or value edit an editor action sends it. VST3 does not forbid that. */
+class Vst3HostThreadsClosingTheEditor
+    : public Vst3HostThreads,
+      public ::testing::WithParamInterface<std::tuple<EditorAction, ClosingCall>>
+{
+};
+
+TEST_P(Vst3HostThreadsClosingTheEditor, TheActionEndsSafelyAndThePlugInGoesOn)
+{
+    const auto& [action, closingCall] = GetParam();
+    ASSERT_NE(factory, nullptr);
+    Instance instance(*factory);
+    ASSERT_TRUE(instance.isComplete());
+    // The host shows the editor: its thread is the framework's message thread.
+    asHost(HostThread::framework, [&] { instance.connectHost(); });
+
+    HostFrame frame;
+    IPlugView* view = nullptr;
+    const auto open = [&]
+    {
+        view = instance.controller->createView(ViewType::kEditor);
+        if (view != nullptr)
+            view->setFrame(&frame);
+    };
+    const auto editor = [&]() -> velk::audio::ChoralisUI&
+    {
+        auto* wrapper = dynamic_cast<velk::ProcessorEditorWrapper*>(instance.wrapper->getActiveEditor());
+        if (wrapper == nullptr)
+            throw std::runtime_error("no editor");
+        return dynamic_cast<velk::audio::ChoralisUI&>(wrapper->getContent());
+    };
+    const auto run = [&](const std::function<void(velk::audio::ChoralisUI&)>& work)
+    {
+        onMessageThread(
+            [&]
+            {
+                try
+                {
+                    work(editor());
+                }
+                catch (const std::exception& failure)
+                {
+                    ADD_FAILURE() << failure.what();
+                }
+            });
+        letMessageThreadRun();
+    };
+    asHost(HostThread::framework, open);
+    ASSERT_NE(view, nullptr);
+    if (action.prepare)
+        run(action.prepare);
+
+    const auto close = [&]
+    {
+        if (view == nullptr)
+            return;
+        view->removed();
+        view->release();
+        view = nullptr;
+    };
+    asHost(HostThread::framework,
+           [&]
+           {
+               instance.host.resetCounts();
+               if (closingCall == ClosingCall::beginEdit)
+                   instance.host.whenGestureBegins = close;
+               else
+                   // A value edit inside a gesture, not one of a host refresh on a later message.
+                   instance.host.whenEdited = [&]
+                   {
+                       if (instance.host.gestures.load() > instance.host.gestureEnds.load())
+                           close();
+                   };
+           });
+    run(action.act);
+    bool closedByTheAction = false;
+    asHost(HostThread::framework,
+           [&]
+           {
+               instance.host.whenGestureBegins = nullptr;
+               instance.host.whenEdited = nullptr;
+               closedByTheAction = view == nullptr;
+               close();
+           });
+    ASSERT_TRUE(closedByTheAction) << "the action sent the host no "
+                                   << (closingCall == ClosingCall::beginEdit ? "gesture"
+                                                                             : "value edit in a gesture");
+
+    // Every gesture the host heard of has ended, the host shows the plug-in's values, and an editor
+    // opened again works.
+    asHost(HostThread::framework, [&] { instance.controller->getState(velk::Vst3MemoryStream::create()); });
+    EXPECT_EQ(instance.host.gestureEnds.load(), instance.host.gestures.load());
+    EXPECT_EQ(instance.differences(), std::vector<int>{});
+    EXPECT_EQ(instance.host.offThread.load(), 0);
+    asHost(HostThread::framework, open);
+    ASSERT_NE(view, nullptr);
+    const int gestures = instance.host.gestures.load();
+    run([](velk::audio::ChoralisUI& ui) { clickOn(named<juce::Button>(ui, "nextPresetButton")); });
+    EXPECT_GT(instance.host.gestures.load(), gestures);
+    asHost(HostThread::framework, close);
+}
+
+std::string caseName(const ::testing::TestParamInfo<std::tuple<EditorAction, ClosingCall>>& test)
+{
+    return std::string(std::get<0>(test.param).name) +
+           (std::get<1>(test.param) == ClosingCall::beginEdit ? "_InBeginEdit" : "_InPerformEdit");
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorActions, Vst3HostThreadsClosingTheEditor,
+                         ::testing::Combine(::testing::ValuesIn(editorActions),
+                                            ::testing::Values(ClosingCall::beginEdit,
+                                                              ClosingCall::performEdit)),
+                         caseName);
 
 } // namespace
