@@ -85,8 +85,8 @@ public:
     }
 };
 
-/** The about box's window, white, with the native title bar, not resizable. Its close button and
-    Escape end its modal state without hiding it, as the dialog's OK does: its owner then gives the
+/** The about box's window, white, with the native title bar, not resizable. Its close button,
+    Escape and Return end its modal state without hiding it, as the dialog's OK does: its owner then gives the
     keyboard focus back before the window goes (the framework's dialog would hide first, and the
     window manager would focus another program's window). */
 class AboutWindow : public juce::DialogWindow
@@ -104,6 +104,15 @@ public:
 
     bool escapeKeyPressed() override
     {
+        close();
+        return true;
+    }
+
+    /** Return closes the box as OK does, wherever the focus is in it. */
+    bool keyPressed(const juce::KeyPress& key) override
+    {
+        if (key != juce::KeyPress(juce::KeyPress::returnKey))
+            return juce::DialogWindow::keyPressed(key);
         close();
         return true;
     }

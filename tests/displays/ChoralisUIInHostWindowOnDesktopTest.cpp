@@ -183,6 +183,13 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWh
              return header().getAboutWindow();
          },
          [&](juce::Component* box) { pressIn(box, juce::KeyPress::escapeKey); }},
+        {"the about box, Return",
+         [&]
+         {
+             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+             return header().getAboutWindow();
+         },
+         [&](juce::Component* box) { pressIn(box, juce::KeyPress::returnKey); }},
         {"the about box, its close button",
          [&]
          {
