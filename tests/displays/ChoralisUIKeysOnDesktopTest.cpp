@@ -239,6 +239,20 @@ TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
     expected.push_back(cycle.back());
     EXPECT_EQ(walk(false), expected) << "Shift+Tab from the editor starts at the last";
 
+    // Over the preferences page Tab goes from the header to the page, never to the body below it.
+    fixture.editor().showPreferences();
+    clickAt(background);
+    for (size_t step = 0; step < cycle.size(); ++step)
+    {
+        press(juce::KeyPress::tabKey);
+        juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(fixture.child("header").isParentOf(focused) ||
+                    fixture.editor().getPreferencesPage()->isParentOf(focused))
+            << focusedName();
+    }
+    fixture.editor().getPreferencesPage()->setVisible(false);
+
     // While the search is open its field stands where the current preset's name stood; the results list,
     // where keys choose nothing, is no stop.
     clickOn("searchPresetButton");
@@ -298,6 +312,18 @@ TEST_F(ChoralisUIKeysOnDesktop, AValueBoxClosedWithReturnOrEscapeKeepsTheKeyboar
         EXPECT_EQ(focusedName(), "box FrequencyModulationDepth");
         EXPECT_EQ(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr)
             << "closed";
+        // The box shows the focus with the editing outline, in the theme's amber.
+        const juce::Rectangle<int> box =
+            juce::Component::getCurrentlyFocusedComponent()->getBoundsInParent() +
+            fixture.child("FrequencyModulationDepth").getPosition();
+        const juce::Image image = renderSnapshot(fixture.editor(), "keys-value-box-kept-focus");
+        EXPECT_GT(countPixels(image, box,
+                              [](juce::Colour pixel) {
+                                  return pixel.getRed() > 200 && pixel.getGreen() > 130 &&
+                                         pixel.getBlue() < 80;
+                              }),
+                  2 * (box.getWidth() + box.getHeight()))
+            << "the outline";
 
         press(juce::KeyPress::tabKey,
               c.backwards ? juce::ModifierKeys(juce::ModifierKeys::shiftModifier) : juce::ModifierKeys());
