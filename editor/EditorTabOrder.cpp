@@ -14,7 +14,7 @@ std::vector<juce::Component*> EditorTabOrder::reachableStops() const
     std::vector<juce::Component*> reachable;
     for (juce::Component* stop : stops())
         if (stop != nullptr && stop != &editor && editor.isParentOf(stop) && stop->isShowing() &&
-            stop->getWantsKeyboardFocus() &&
+            stop->isEnabled() && stop->getWantsKeyboardFocus() &&
             std::find(reachable.begin(), reachable.end(), stop) == reachable.end())
             reachable.push_back(stop);
     return reachable;

@@ -32,7 +32,9 @@ void KeyboardFocusKeeper::settle(juce::Component& window)
     if (peer->getLastFocusedSubcomponent() == focused || dynamic_cast<juce::TextEditor*>(focused) != nullptr)
         return;
     // The framework records the focused component as the window's last one only when the window
-    // loses the input focus; the loss and the gain in one go change nothing else.
+    // loses the input focus. The loss and the gain in one go leave the focus where it is, but the
+    // component hears of both (a mouse-click loss, then a direct gain), and so do its parents: a
+    // component that took such a loss for the end of an edit would end it; text fields are left out.
     peer->handleFocusLoss();
     peer->handleFocusGain();
 }
@@ -48,13 +50,6 @@ void KeyboardFocusKeeper::restore(juce::Component* target, juce::Component& home
 
 void KeyboardFocusKeeper::mouseDown(const juce::MouseEvent&)
 {
-    // A click that gives no component the focus (one on a button) leaves the input focus where the
-    // window manager put it, in the host's window: the editor's window takes it back, and with it the
-    // framework the component that held the keyboard focus.
-    juce::ComponentPeer* const peer = editor.getPeer();
-    if (juce::Component::getCurrentlyFocusedComponent() == nullptr && peer != nullptr && editor.isShowing() &&
-        !peer->isFocused())
-        peer->grabFocus();
     settle(editor);
 }
 

@@ -12,9 +12,9 @@
     component meanwhile (a click on the background would leave a button reached with Tab focused).
     The keeper listens to every click inside the editor and, after the framework's own handling,
     makes the component that holds the focus then the one the window gives it back to. A click that
-    gives no component the focus (buttons take none from a click) makes the editor's window take the
-    input focus back from the host's, so that the keys stay with the editor until the user clicks the
-    host's window.
+    gives no component the focus (buttons take none from a click) leaves the focus where it was: the
+    framework has taken the input focus for the window at the press, and gives the keyboard focus
+    back to the component that held it.
 
     Text fields are left alone: they would take the moves for the end of their editing, and a
     FocusKeepingTextEditor takes its focus back itself.

@@ -585,8 +585,7 @@ void ProcessorHeaderComponent::showAboutBox()
     dialog->setProductName(title);
     aboutWindow = std::make_unique<AboutWindow>(TRANS("About") + " " + title, getParentComponent());
     aboutWindow->setContentOwned(dialog.release(), true);
-    // The window fitted itself to the dialog around the framework's own title bar before it took the
-    // native one, which left the dialog stretched by that bar's size.
+    // The dialog's fixed size inside the native title bar.
     aboutWindow->setContentComponentSize(AboutDialog::dialogWidth, AboutDialog::dialogHeight);
     aboutWindow->centreAroundComponent(getParentComponent(), aboutWindow->getWidth(),
                                        aboutWindow->getHeight());

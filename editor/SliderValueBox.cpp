@@ -44,8 +44,9 @@ std::unique_ptr<juce::ComponentTraverser> SliderValueBox::createKeyboardFocusTra
 void SliderValueBox::editorAboutToBeHidden(juce::TextEditor* field)
 {
     juce::Label::editorAboutToBeHidden(field);
-    // Return and Escape close the field while it holds the focus; the field's end would leave no
-    // component focused. A click elsewhere has moved the focus on before the field closes.
+    // The field's end would leave no component focused. A click elsewhere in the editor closes the
+    // field first (the box is modal while it is edited) and then moves the focus on itself; a focus
+    // that has left the field already (another window, Tab) is left alone.
     if (field != nullptr && field->hasKeyboardFocus(true) && isShowing() && getWantsKeyboardFocus())
         grabKeyboardFocus();
 }

@@ -5,8 +5,9 @@
 /** The value box of the editor's sliders: the framework's slider text box (wheel events go to the
     slider, hidden from accessibility clients, which read the slider), whose text field keeps the
     keyboard focus the window manager's clicks would take from it (FocusKeepingTextEditor). When the
-    field closes with Return or Escape while it holds the focus, the box takes the focus (the
-    framework would leave it with no component), so that Tab goes on from the box; the box then
+    field closes while it holds the focus (Return, Escape, a click elsewhere in the editor, which
+    closes it before the click moves the focus on, or a value set meanwhile), the box takes the focus
+    (the framework would leave it with no component), so that Tab goes on from the box; the box then
     shows the editing outline without a field. The themes make it for every slider
     (BaseTheme::createSliderTextBox).
 

@@ -633,7 +633,7 @@ void ProcessorWrapper::stateLoaded()
     try
     {
         // The editor's loads run on the message thread; a state the host restores (on any thread)
-        // leaves another program current than the host's when the host chose one that was ignored.
+        // may leave another program current than the host's too (one the host chose was ignored).
         const bool restoring = restoreGeneration.load() % 2 != 0;
         if ((HostRefresh::onMessageThread() || restoring) && getCurrentProgram() != hostProgram.load())
             programChangeUnheard.store(true);

@@ -241,17 +241,22 @@ TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
 
     // Over the preferences page Tab goes from the header to the page, never to the body below it.
     fixture.editor().showPreferences();
+    juce::Component* const page = fixture.editor().getPreferencesPage();
     clickAt(background);
+    int inHeader = 0;
+    int inPage = 0;
     for (size_t step = 0; step < cycle.size(); ++step)
     {
         press(juce::KeyPress::tabKey);
         juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE(focused, nullptr);
-        EXPECT_TRUE(fixture.child("header").isParentOf(focused) ||
-                    fixture.editor().getPreferencesPage()->isParentOf(focused))
-            << focusedName();
+        inHeader += fixture.child("header").isParentOf(focused) ? 1 : 0;
+        inPage += page->isParentOf(focused) ? 1 : 0;
     }
-    fixture.editor().getPreferencesPage()->setVisible(false);
+    EXPECT_EQ(inHeader + inPage, static_cast<int>(cycle.size())) << "no stop below the page";
+    EXPECT_GE(inHeader, static_cast<int>(header.size()));
+    EXPECT_GE(inPage, 1);
+    page->setVisible(false);
 
     // While the search is open its field stands where the current preset's name stood; the results list,
     // where keys choose nothing, is no stop.
@@ -309,7 +314,7 @@ TEST_F(ChoralisUIKeysOnDesktop, AValueBoxClosedWithReturnOrEscapeKeepsTheKeyboar
         press(c.closingKey);
         const bool typed = c.closingKey == juce::KeyPress::returnKey;
         EXPECT_FLOAT_EQ(fixture.processor.getParameterValue(depth), typed ? 25.0f : before);
-        EXPECT_EQ(focusedName(), "box FrequencyModulationDepth");
+        ASSERT_EQ(focusedName(), "box FrequencyModulationDepth");
         EXPECT_EQ(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr)
             << "closed";
         // The box shows the focus with the editing outline, in the theme's amber.

@@ -7,8 +7,9 @@
 /** Clicks and keys for a window on the screen, sent through its peer as the framework delivers them
     from the display, so that the keyboard focus moves as it does in a host; the messages they post
     run before each call returns. A click presses and releases the left button at once (a value box
-    opens for editing), each far enough in time from the last that none makes a double click.
-    Positions are the window's own. */
+    opens for editing), each far enough in time from the last that none makes a double click; before
+    the press the window is brought to the front and takes the input focus, as the framework does at
+    each press it reads from the display. Positions are the window's own. */
 class PeerInput
 {
 public:
@@ -28,6 +29,7 @@ public:
                                    juce::MouseInputSource::defaultPressure, 0.0f, time);
         };
         send({}, 1000);
+        peer->toFront(true);
         send(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10);
         send({}, 30);
         dispatchPendingMessages();
