@@ -42,14 +42,15 @@ class ProcessorUI;
     host, presets, undo, redo, A/B): after each, a refresh sends every value the host has not heard
     of (ParameterWrapper::tellHostIfChanged) and, when a load in the plug-in or a state the host
     restores leaves another program current than the host's (a program the host chose too soon
-    after a restore, and which was ignored, for one), tells the host of the program change. The refresh talks
-   to the host only on the host's thread: through the link (HostLink) with the layer over the framework's VST3
-   edit controller (CheckedVst3Controller), which runs it at the host's calls and, while the host shows the
-   editor, on the framework's message thread (HostRefresh); without that layer it runs on the message thread
-   through the framework's listeners. A program the host chose reaches it without gestures
-   (ParameterWrapper::ScopedHostLoad) and, through the layer, before the host's program change call returns. A
-   restored state is left to the host, which reads its values from the edit controller; values sent to the
-   host before a restore that it may still hand back are held back and the restored ones sent after it
+    after a restore, and which was ignored, for one), tells the host of the program change. The
+    refresh talks to the host only on the host's thread: through the link (HostLink) with the layer
+    over the framework's VST3 edit controller (CheckedVst3Controller), which runs it at the host's
+    calls and, while the host shows the editor, on the framework's message thread (HostRefresh);
+    without that layer it runs on the message thread through the framework's listeners. A program
+    the host chose reaches it without gestures (ParameterWrapper::ScopedHostLoad) and, through the
+    layer, before the host's program change call returns. A restored state is left to the host,
+    which reads its values from the edit controller; values sent to the host before a restore that
+    it may still hand back are held back and the restored ones sent after it
     (ParameterWrapper::takeRestoredValue). No refresh sends anything while a restore runs, and one
     runs after each.
 
