@@ -100,13 +100,10 @@ void AboutDialog::buttonClicked(juce::Button* button)
 {
     if (button != okButton.get())
         return;
-    // A modal window is left to whoever made it modal, who lets it go; the keyboard focus goes back
-    // before it disappears (ModalWindowFocus).
-    if (juce::Component* window = getParentComponent())
-    {
-        if (window->isCurrentlyModal(false))
-            window->exitModalState(0);
-        else
-            window->setVisible(false);
-    }
+    // As the window's close button: the window decides how it goes (the header's about box gives the
+    // keyboard focus back first).
+    if (auto* window = dynamic_cast<juce::DocumentWindow*>(getParentComponent()))
+        window->closeButtonPressed();
+    else if (juce::Component* parent = getParentComponent())
+        parent->setVisible(false);
 }

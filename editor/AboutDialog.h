@@ -34,8 +34,7 @@ public:
     void paint(juce::Graphics& g) override;
     /** The layout is fixed: nothing to do. */
     void resized() override;
-    /** OK ends the modal state of the window holding the dialog (its owner lets it go), or hides a
-        window that is not modal. */
+    /** OK closes the window holding the dialog as its close button does (hides any other parent). */
     void buttonClicked(juce::Button* button) override;
 
 private:

@@ -41,7 +41,9 @@ void KeyboardFocusKeeper::settle(juce::Component& window)
 
 void KeyboardFocusKeeper::restore(juce::Component* target, juce::Component& home)
 {
-    juce::Component* const chosen = canTakeFocus(target) ? target : &home;
+    const bool inHomeWindow =
+        target != nullptr && target->getTopLevelComponent() == home.getTopLevelComponent();
+    juce::Component* const chosen = inHomeWindow && canTakeFocus(target) ? target : &home;
     if (!canTakeFocus(chosen))
         return;
     chosen->grabKeyboardFocus();

@@ -36,8 +36,8 @@ public:
         field or when window is not on the screen. */
     static void settle(juce::Component& window);
 
-    /** Gives the keyboard focus to target (and its window the input focus) when target can take it,
-        else to home, and settles it. */
+    /** Gives the keyboard focus to target (and its window the input focus) when target lies in
+        home's window and can take it, else to home, and settles it. */
     static void restore(juce::Component* target, juce::Component& home);
 
 private:

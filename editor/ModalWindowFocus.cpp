@@ -43,13 +43,8 @@ ModalWindowFocus::~ModalWindowFocus()
 
 void ModalWindowFocus::restore()
 {
-    if (home == nullptr)
-        return;
-    juce::Component* const editorWindow = home->getTopLevelComponent();
-    juce::Component* const before = focusBefore.getComponent();
-    const bool beforeInEditor =
-        before != nullptr && (before == editorWindow || editorWindow->isParentOf(before));
-    KeyboardFocusKeeper::restore(beforeInEditor ? before : nullptr, *home);
+    if (home != nullptr)
+        KeyboardFocusKeeper::restore(focusBefore.getComponent(), *home);
 }
 
 void ModalWindowFocus::componentBroughtToFront(juce::Component& component)

@@ -86,8 +86,8 @@ public:
 };
 
 /** The about box's window, white, with the native title bar, not resizable. Its close button,
-    Escape and Return end its modal state without hiding it, as the dialog's OK does: its owner then gives the
-    keyboard focus back before the window goes (the framework's dialog would hide first, and the
+    Escape, Return and the dialog's OK end its modal state without hiding it: its owner then gives
+    the keyboard focus back before the window goes (the framework's dialog would hide first, and the
     window manager would focus another program's window). */
 class AboutWindow : public juce::DialogWindow
 {
@@ -429,12 +429,10 @@ void ProcessorHeaderComponent::openSearch()
     // Keys choose nothing in the list: it is no Tab stop, and a click on it or its scroll bar leaves
     // the keyboard with the field.
     presetSearchResults->setWantsKeyboardFocus(false);
-    for (juce::Component* part :
-         {static_cast<juce::Component*>(presetSearchResults.get()),
-          static_cast<juce::Component*>(presetSearchResults->getViewport()),
-          static_cast<juce::Component*>(&presetSearchResults->getVerticalScrollBar()),
-          static_cast<juce::Component*>(&presetSearchResults->getHorizontalScrollBar())})
-        part->setMouseClickGrabsKeyboardFocus(false);
+    presetSearchResults->setMouseClickGrabsKeyboardFocus(false);
+    presetSearchResults->getViewport()->setMouseClickGrabsKeyboardFocus(false);
+    presetSearchResults->getVerticalScrollBar().setMouseClickGrabsKeyboardFocus(false);
+    presetSearchResults->getHorizontalScrollBar().setMouseClickGrabsKeyboardFocus(false);
     searchPresetButton->setToggleState(true, juce::dontSendNotification);
 
     presetSearchField->selectAll();

@@ -439,8 +439,7 @@ void ProcessorUI::showPresetFileDialog(PresetFileDialog::Mode mode, const juce::
         [this, focusBefore, chosen = std::move(chosen)](const juce::File& file)
         {
             presetFileDialog.reset();
-            KeyboardFocusKeeper::restore(isParentOf(focusBefore) ? focusBefore.getComponent() : nullptr,
-                                         *this);
+            KeyboardFocusKeeper::restore(focusBefore.getComponent(), *this);
             if (file != juce::File())
                 chosen(file);
         });
