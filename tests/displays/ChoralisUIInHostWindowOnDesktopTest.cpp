@@ -73,6 +73,20 @@ protected:
 
     ProcessorHeaderComponent& header() const { return fixture.child<ProcessorHeaderComponent>("header"); }
 
+    /** Opens the about box as the main menu does; its window. */
+    juce::Component* openAboutBox() const
+    {
+        header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
+        return header().getAboutWindow();
+    }
+
+    /** Opens the help, which is not installed: the alert that says so. */
+    juce::Component* openHelpAlert() const
+    {
+        header().showHelp();
+        return header().getLaunchAlert();
+    }
+
     /** A point of the editor's background, which takes no focus of its own. */
     const juce::Point<int> background{428, 340};
 
@@ -162,12 +176,7 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWh
         std::function<void(juce::Component*)> close;
     };
     const Case cases[] = {
-        {"the help's alert, Return",
-         [&]
-         {
-             header().showHelp(); // no help installed
-             return header().getLaunchAlert();
-         },
+        {"the help's alert, Return", [&] { return openHelpAlert(); },
          [&](juce::Component* alert) { pressIn(alert, juce::KeyPress::returnKey); }},
         {"the preset alert, Escape",
          [&]
@@ -176,33 +185,13 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWh
              return fixture.editor().getPresetAlert();
          },
          [&](juce::Component* alert) { pressIn(alert, juce::KeyPress::escapeKey); }},
-        {"the about box, Escape",
-         [&]
-         {
-             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
-             return header().getAboutWindow();
-         },
+        {"the about box, Escape", [&] { return openAboutBox(); },
          [&](juce::Component* box) { pressIn(box, juce::KeyPress::escapeKey); }},
-        {"the about box, Return",
-         [&]
-         {
-             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
-             return header().getAboutWindow();
-         },
+        {"the about box, Return", [&] { return openAboutBox(); },
          [&](juce::Component* box) { pressIn(box, juce::KeyPress::returnKey); }},
-        {"the about box, its close button",
-         [&]
-         {
-             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
-             return header().getAboutWindow();
-         },
+        {"the about box, its close button", [&] { return openAboutBox(); },
          [&](juce::Component* box) { dynamic_cast<juce::DialogWindow&>(*box).userTriedToCloseWindow(); }},
-        {"the about box, OK",
-         [&]
-         {
-             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
-             return header().getAboutWindow();
-         },
+        {"the about box, OK", [&] { return openAboutBox(); },
          [&](juce::Component* box)
          {
              juce::Component* const dialog = dynamic_cast<juce::DialogWindow&>(*box).getContentComponent();
@@ -259,18 +248,8 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnc
         std::function<juce::Component*()> open;
     };
     const Case cases[] = {
-        {"the about box",
-         [&]
-         {
-             header().mainMenuItemChosen(ProcessorHeaderComponent::aboutItem);
-             return header().getAboutWindow();
-         }},
-        {"the help's alert",
-         [&]
-         {
-             header().showHelp();
-             return header().getLaunchAlert();
-         }},
+        {"the about box", [&] { return openAboutBox(); }},
+        {"the help's alert", [&] { return openHelpAlert(); }},
     };
     for (const Case& c : cases)
     {

@@ -66,6 +66,15 @@ protected:
     juce::String focusedName() const { return fixture.focusedName(); }
     juce::Component* headerChild(const juce::String& name) const { return fixture.headerChild(name); }
 
+    /** Clicks the background, then presses Tab until name holds the focus, at most maxSteps times. */
+    void tabTo(const juce::String& name, int maxSteps)
+    {
+        clickAt(background);
+        for (int step = 0; step < maxSteps && focusedName() != name; ++step)
+            press(juce::KeyPress::tabKey);
+        ASSERT_EQ(focusedName(), name);
+    }
+
     /** Chooses the preset search's only result for "lush", as a user does with the mouse. */
     void chooseLushPadInTheSearch()
     {
@@ -297,15 +306,9 @@ TEST_F(ChoralisUIKeysOnDesktop, AValueBoxClosedWithReturnOrEscapeKeepsTheKeyboar
         dispatchPendingMessages();
         const float before = fixture.processor.getParameterValue(depth);
         if (c.byTab)
-        {
-            clickAt(background);
-            for (int step = 0; step < 30 && focusedName() != "box FrequencyModulationDepth"; ++step)
-                press(juce::KeyPress::tabKey);
-        }
+            tabTo("box FrequencyModulationDepth", 30);
         else
-        {
             clickAt(depthBox);
-        }
         ASSERT_NE(dynamic_cast<juce::TextEditor*>(juce::Component::getCurrentlyFocusedComponent()), nullptr)
             << "the box is open for editing";
         ASSERT_EQ(focusedName(), "box FrequencyModulationDepth");
@@ -343,13 +346,6 @@ TEST_F(ChoralisUIKeysOnDesktop, AValueBoxClosedWithReturnOrEscapeKeepsTheKeyboar
 TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWasPassedOn)
 {
     auto& header = fixture.child("header");
-    const auto tabTo = [&](const juce::String& name)
-    {
-        clickAt(background);
-        for (int step = 0; step < 12 && focusedName() != name; ++step)
-            press(juce::KeyPress::tabKey);
-        ASSERT_EQ(focusedName(), name);
-    };
     /** Pixels of the theme's amber focus ring (and of nothing else the header draws there). */
     const auto ringPixels = [&](const juce::String& name, const juce::String& snapshot)
     {
@@ -377,7 +373,7 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWa
         {"Return on the current-preset button reached with Tab opens the preset menu",
          [&]
          {
-             tabTo("currentPresetButton");
+             tabTo("currentPresetButton", 12);
              ASSERT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
              press(juce::KeyPress::returnKey);
              EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "a menu was open";
@@ -387,7 +383,7 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWa
         {"space and Return on the next-preset button reached with Tab load the next presets",
          [&]
          {
-             tabTo("nextPresetButton");
+             tabTo("nextPresetButton", 12);
              const int index = fixture.processor.getCurrentPresetIndex();
              type(" ");
              EXPECT_EQ(fixture.processor.getCurrentPresetIndex(), index + 1);
@@ -416,14 +412,14 @@ TEST_F(ChoralisUIKeysOnDesktop, KeysOnAButtonReachedWithTabAndTabAfterTheFocusWa
         {"a click on the display takes the focus from a button reached with Tab to the editor",
          [&]
          {
-             tabTo("searchPresetButton");
+             tabTo("searchPresetButton", 12);
              clickAt(fixture.child("equalizerEditor").getBounds().getTopLeft() + juce::Point<int>(12, 12));
              EXPECT_EQ(focusedName(), "editor");
          }},
         {"a click on another button leaves the focus on the button reached with Tab",
          [&]
          {
-             tabTo("redoButton");
+             tabTo("redoButton", 12);
              clickOn("EqualizerEnabled");
              EXPECT_EQ(focusedName(), "redoButton");
          }},
