@@ -265,6 +265,22 @@ void PresetFileDialog::cancel()
     finish({});
 }
 
+void PresetFileDialog::grabFirstFocus()
+{
+    if (mode == Mode::save)
+        nameField.grabKeyboardFocus();
+    else
+        list.grabKeyboardFocus();
+}
+
+bool PresetFileDialog::keyPressed(const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress(juce::KeyPress::escapeKey))
+        return false;
+    cancel();
+    return true;
+}
+
 void PresetFileDialog::askToReplace(const juce::File& file)
 {
     fileToReplace = file;
@@ -355,6 +371,13 @@ void PresetFileDialog::paintListBoxItem(int row, juce::Graphics& g, int width, i
 void PresetFileDialog::listBoxItemClicked(int row, const juce::MouseEvent&)
 {
     const juce::File entry = getEntry(row);
+    if (entry.existsAsFile())
+        selectEntry(entry);
+}
+
+void PresetFileDialog::selectedRowsChanged(int lastRowSelected)
+{
+    const juce::File entry = getEntry(lastRowSelected);
     if (entry.existsAsFile())
         selectEntry(entry);
 }

@@ -56,6 +56,10 @@ public:
     /** The cancelling button (or Escape): the callback receives no file. */
     void cancel();
 
+    /** Gives the keyboard focus to where the keys work first: the name field when saving, the list
+        (whose arrow keys choose a file) when opening. */
+    void grabFirstFocus();
+
     /** The file that saving would replace, while the dialog asks; a default juce::File otherwise. */
     juce::File getFileToReplace() const { return fileToReplace; }
 
@@ -65,11 +69,15 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    /** Escape cancels, wherever the focus is in the dialog. */
+    bool keyPressed(const juce::KeyPress& key) override;
 
 private:
     int getNumRows() override;
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
+    /** A file row selected with the keys shows in the name field as a clicked one does. */
+    void selectedRowsChanged(int lastRowSelected) override;
     void listBoxItemDoubleClicked(int row, const juce::MouseEvent& event) override;
     void returnKeyPressed(int lastRowSelected) override;
 

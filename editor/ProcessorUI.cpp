@@ -446,8 +446,8 @@ void ProcessorUI::showPresetFileDialog(PresetFileDialog::Mode mode, const juce::
     addAndMakeVisible(*presetFileDialog);
     presetFileDialog->setBounds(0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight));
     resizeCorner->toFront(false);
-    if (mode == PresetFileDialog::Mode::save && presetFileDialog->isShowing())
-        presetFileDialog->getNameField().grabKeyboardFocus();
+    if (presetFileDialog->isShowing())
+        presetFileDialog->grabFirstFocus();
 }
 
 void ProcessorUI::setResizable(bool shouldBeResizable)

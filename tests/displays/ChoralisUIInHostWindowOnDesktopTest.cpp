@@ -221,19 +221,46 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWh
     }
 }
 
-// The preset file dialog, which opens inside the editor, gives the focus back too.
-TEST_F(ChoralisUIInHostWindowOnDesktop, ThePresetFileDialogGivesTheFocusBackWhenItCloses)
+// The preset file dialog, which opens inside the editor, takes the keys while it is open and gives the
+// focus back when it closes: saving types a name, opening chooses a listed file with the arrow keys, and
+// Escape cancels either.
+TEST_F(ChoralisUIInHostWindowOnDesktop, ThePresetFileDialogTakesTheKeysAndGivesTheFocusBackWhenItCloses)
 {
-    tabTo("currentPresetButton");
-    fixture.editor().presetMenuItemChosen(velk::audio::ProcessorUI::exportPresetItem);
-    dispatchPendingMessages();
-    PresetFileDialog* const dialog = fixture.editor().getPresetFileDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->getNameField().hasKeyboardFocus(false));
-    dialog->cancel();
-    dispatchPendingMessages();
-    EXPECT_EQ(fixture.editor().getPresetFileDialog(), nullptr);
-    EXPECT_EQ(fixture.focusedName(), "currentPresetButton");
+    const juce::File userFolder =
+        fixture.folders.userFolder().getParentDirectory().getSiblingFile("Choralis").getChildFile("Presets");
+    TemporaryPresetFolders::write(userFolder.getChildFile("Mine.xml"), "<Preset/>");
+    struct Case
+    {
+        const char* name;
+        int item;
+        const char* focused;
+        std::function<void()> chooseName;
+        const char* chosenName;
+    };
+    const Case cases[] = {
+        {"save", velk::audio::ProcessorUI::exportPresetItem, "fileNameField", [&] { input->type("Ours"); },
+         "Ours"},
+        {"open", velk::audio::ProcessorUI::importPresetItem, "presetFileList",
+         [&] { press(juce::KeyPress::downKey); }, "Mine.xml"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("currentPresetButton");
+        fixture.editor().presetMenuItemChosen(c.item);
+        dispatchPendingMessages();
+        PresetFileDialog* const dialog = fixture.editor().getPresetFileDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(fixture.focusedName(), juce::String(c.focused));
+
+        c.chooseName();
+        EXPECT_EQ(dialog->getNameField().getText(), juce::String(c.chosenName));
+        press(juce::KeyPress::escapeKey);
+        dispatchPendingMessages();
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_EQ(fixture.editor().getPresetFileDialog(), nullptr);
+        EXPECT_EQ(fixture.focusedName(), "currentPresetButton");
+    }
 }
 
 // A window manager that maps a window without focusing it (openbox, for a window a key opened) leaves the
