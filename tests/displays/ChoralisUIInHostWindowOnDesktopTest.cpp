@@ -226,9 +226,8 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTheEditorOpenedGivesTheKeysBackWh
 // Escape cancels either.
 TEST_F(ChoralisUIInHostWindowOnDesktop, ThePresetFileDialogTakesTheKeysAndGivesTheFocusBackWhenItCloses)
 {
-    const juce::File userFolder =
-        fixture.folders.userFolder().getParentDirectory().getSiblingFile("Choralis").getChildFile("Presets");
-    TemporaryPresetFolders::write(userFolder.getChildFile("Mine.xml"), "<Preset/>");
+    TemporaryPresetFolders::write(fixture.processor.getUserPresetFolder().getChildFile("Mine.xml"),
+                                  "<Preset/>");
     struct Case
     {
         const char* name;

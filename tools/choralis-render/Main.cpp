@@ -94,20 +94,20 @@ int render(const Options& options)
     auto& instance = plugin->getInstance();
     for (const auto& name : options.parameterOrder)
     {
+        auto* const parameter = plugin->findParameter(name);
         if (!plugin->setParameterFromText(name, options.parameters[name], error))
         {
             std::cerr << error;
-            if (plugin->findParameter(name) == nullptr)
+            if (parameter == nullptr)
             {
                 std::cerr << "; the plug-in's parameters are:\n";
-                for (auto* parameter : instance.getParameters())
-                    std::cerr << "  " << parameter->getName(1024) << "\n";
+                for (auto* listed : instance.getParameters())
+                    std::cerr << "  " << listed->getName(1024) << "\n";
             }
             else
                 std::cerr << "\n";
             return 1;
         }
-        auto* parameter = plugin->findParameter(name);
         std::cout << name << " = " << parameter->getText(parameter->getValue(), 1024) << "\n";
     }
 
