@@ -1,5 +1,6 @@
 #include "plugin/host/CheckedVst3Component.h"
 
+#include "plugin/host/HostCallScope.h"
 #include "plugin/host/HostHandlerGate.h"
 #include "plugin/host/Vst3MemoryStream.h"
 #include "plugin/host/Vst3StreamTransfer.h"
@@ -16,6 +17,19 @@ namespace velk
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace
+{
+/** Marks a host call into the component for as long as it lives. */
+class HostCall : public HostCallScope
+{
+public:
+    HostCall()
+        : HostCallScope(HostCallScope::Call::fromHost)
+    {
+    }
+};
+} // namespace
 
 IPtr<CheckedVst3Component> CheckedVst3Component::wrap(FUnknown* inner, Rules rules)
 {
@@ -92,18 +106,21 @@ uint32 PLUGIN_API CheckedVst3Component::addRef()
 uint32 PLUGIN_API CheckedVst3Component::release()
 {
     const uint32 remaining = --references;
+    // The host may let go of the plug-in from inside a call the plug-in made to it.
     if (remaining == 0)
-        delete this;
+        HostCallScope::deferUntilOutside(HostCallScope::Stage::plugin, [this] { delete this; });
     return remaining;
 }
 
 tresult PLUGIN_API CheckedVst3Component::initialize(FUnknown* context)
 {
+    const HostCall call;
     return component->initialize(context);
 }
 
 tresult PLUGIN_API CheckedVst3Component::terminate()
 {
+    const HostCall call;
     return component->terminate();
 }
 
@@ -114,6 +131,7 @@ tresult PLUGIN_API CheckedVst3Component::getControllerClassId(TUID classId)
 
 tresult PLUGIN_API CheckedVst3Component::setIoMode(IoMode mode)
 {
+    const HostCall call;
     return component->setIoMode(mode);
 }
 
@@ -136,16 +154,19 @@ tresult PLUGIN_API CheckedVst3Component::getRoutingInfo(RoutingInfo& inInfo, Rou
 tresult PLUGIN_API CheckedVst3Component::activateBus(MediaType type, BusDirection direction, int32 index,
                                                      TBool state)
 {
+    const HostCall call;
     return component->activateBus(type, direction, index, state);
 }
 
 tresult PLUGIN_API CheckedVst3Component::setActive(TBool state)
 {
+    const HostCall call;
     return component->setActive(state);
 }
 
 tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
 {
+    const HostCall call;
     // Nothing asks the host to restart while it hands over a state, not even a host call made from
     // the host's own stream.
     const HostHandlerGate::ScopedLoad load;
@@ -172,6 +193,7 @@ tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
 
 tresult PLUGIN_API CheckedVst3Component::getState(IBStream* state)
 {
+    const HostCall call;
     if (state == nullptr)
         return kInvalidArgument;
     try
@@ -191,6 +213,7 @@ tresult PLUGIN_API CheckedVst3Component::getState(IBStream* state)
 tresult PLUGIN_API CheckedVst3Component::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                             SpeakerArrangement* outputs, int32 numOuts)
 {
+    const HostCall call;
     return processor->setBusArrangements(inputs, numIns, outputs, numOuts);
 }
 
@@ -219,6 +242,7 @@ int32_t CheckedVst3Component::limitBlockSize(int32_t announced) const
 
 tresult PLUGIN_API CheckedVst3Component::setupProcessing(ProcessSetup& setup)
 {
+    const HostCall call;
     ProcessSetup limited = setup;
     limited.maxSamplesPerBlock = limitBlockSize(setup.maxSamplesPerBlock);
     const tresult result = processor->setupProcessing(limited);
@@ -334,16 +358,19 @@ uint32 PLUGIN_API CheckedVst3Component::getTailSamples()
 
 tresult PLUGIN_API CheckedVst3Component::connect(IConnectionPoint* other)
 {
+    const HostCall call;
     return connection != nullptr ? connection->connect(other) : kNotImplemented;
 }
 
 tresult PLUGIN_API CheckedVst3Component::disconnect(IConnectionPoint* other)
 {
+    const HostCall call;
     return connection != nullptr ? connection->disconnect(other) : kNotImplemented;
 }
 
 tresult PLUGIN_API CheckedVst3Component::notify(IMessage* message)
 {
+    const HostCall call;
     return connection != nullptr ? connection->notify(message) : kNotImplemented;
 }
 

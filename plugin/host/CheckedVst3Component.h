@@ -35,6 +35,9 @@ namespace velk
       parameter changes and events with the first piece, the output changes and events with the
       last, the process context advanced for each), so that no block outgrows what the framework
       has prepared.
+    - The host calls other than the processing ones are marked (HostCallScope): a host that lets go
+      of the plug-in from inside a call the plug-in makes to it during one of them finds the
+      component there until the call returns.
 
     Interfaces: IComponent (with IPluginBase), IAudioProcessor, and IUnitInfo, IConnectionPoint and
     IProcessContextRequirements where the framework's component has them; a query for any other

@@ -1,6 +1,8 @@
 #include "plugin/host/CheckedVst3Controller.h"
 
 #include "plugin/host/CheckedVst3Component.h"
+#include "plugin/host/CheckedVst3View.h"
+#include "plugin/host/HostCallScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +12,19 @@ namespace velk
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+
+namespace
+{
+/** Marks a host call into the layer for as long as it lives. */
+class HostCall : public HostCallScope
+{
+public:
+    HostCall()
+        : HostCallScope(HostCallScope::Call::fromHost)
+    {
+    }
+};
+} // namespace
 
 IPtr<CheckedVst3Controller> CheckedVst3Controller::wrap(FUnknown* inner)
 {
@@ -79,8 +94,9 @@ uint32 PLUGIN_API CheckedVst3Controller::addRef()
 uint32 PLUGIN_API CheckedVst3Controller::release()
 {
     const uint32 remaining = --references;
+    // The host may let go of the plug-in from inside a call the plug-in made to it.
     if (remaining == 0)
-        delete this;
+        HostCallScope::deferUntilOutside(HostCallScope::Stage::plugin, [this] { delete this; });
     return remaining;
 }
 
@@ -121,6 +137,7 @@ HostLink* CheckedVst3Controller::findLink()
 
 tresult PLUGIN_API CheckedVst3Controller::initialize(FUnknown* context)
 {
+    const HostCall call;
     const tresult result = controller->initialize(context);
     arrive();
     return result;
@@ -128,6 +145,7 @@ tresult PLUGIN_API CheckedVst3Controller::initialize(FUnknown* context)
 
 tresult PLUGIN_API CheckedVst3Controller::terminate()
 {
+    const HostCall call;
     if (link != nullptr)
         link->detach(*this);
     link = nullptr;
@@ -141,6 +159,7 @@ tresult PLUGIN_API CheckedVst3Controller::terminate()
 tresult CheckedVst3Controller::loadState(tresult (PLUGIN_API IEditController::*load)(IBStream*),
                                          IBStream* state)
 {
+    const HostCall call;
     // From the start: what the host's handler is told on arrival may call back into the plug-in.
     const HostHandlerGate::ScopedLoad scope;
     arrive(Call::loading);
@@ -165,6 +184,7 @@ tresult PLUGIN_API CheckedVst3Controller::setState(IBStream* state)
 
 tresult PLUGIN_API CheckedVst3Controller::getState(IBStream* state)
 {
+    const HostCall call;
     arrive();
     return controller->getState(state);
 }
@@ -208,6 +228,7 @@ ParamValue PLUGIN_API CheckedVst3Controller::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
+    const HostCall call;
     const HostHandlerGate::ScopedLoad load;
     arrive(Call::loading);
     // A program change loads the program here; the host hears of its values before the call
@@ -219,6 +240,7 @@ tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamVa
 
 tresult PLUGIN_API CheckedVst3Controller::setComponentHandler(IComponentHandler* handler)
 {
+    const HostCall call;
     if (handler != nullptr && handlerGate != nullptr && handlerGate->wraps(handler))
         return kResultTrue;
     IPtr<HostHandlerGate> gate = handler != nullptr ? HostHandlerGate::wrap(handler) : nullptr;
@@ -234,30 +256,36 @@ tresult PLUGIN_API CheckedVst3Controller::setComponentHandler(IComponentHandler*
 
 IPlugView* PLUGIN_API CheckedVst3Controller::createView(FIDString name)
 {
+    const HostCall call;
     arrive();
-    return controller->createView(name);
+    // The host's view and frame calls are marked as the layer's are (CheckedVst3View).
+    return CheckedVst3View::wrap(controller->createView(name));
 }
 
 tresult PLUGIN_API CheckedVst3Controller::setKnobMode(KnobMode mode)
 {
+    const HostCall call;
     arrive();
     return controller2->setKnobMode(mode);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::openHelp(TBool onlyCheck)
 {
+    const HostCall call;
     arrive();
     return controller2->openHelp(onlyCheck);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::openAboutBox(TBool onlyCheck)
 {
+    const HostCall call;
     arrive();
     return controller2->openAboutBox(onlyCheck);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::connect(IConnectionPoint* other)
 {
+    const HostCall call;
     const tresult result = connection->connect(other);
     arrive();
     return result;
@@ -265,12 +293,14 @@ tresult PLUGIN_API CheckedVst3Controller::connect(IConnectionPoint* other)
 
 tresult PLUGIN_API CheckedVst3Controller::disconnect(IConnectionPoint* other)
 {
+    const HostCall call;
     arrive();
     return connection->disconnect(other);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
 {
+    const HostCall call;
     // The framework's component introduces itself by a message where the host connects the two
     // through proxies; the link is found afterwards.
     const tresult result = connection->notify(message);
@@ -280,6 +310,7 @@ tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
 
 tresult PLUGIN_API CheckedVst3Controller::selectUnit(UnitID unitId)
 {
+    const HostCall call;
     arrive();
     return CheckedVst3UnitInfo::selectUnit(unitId);
 }
@@ -293,6 +324,7 @@ tresult PLUGIN_API CheckedVst3Controller::getMidiControllerAssignment(int32 busI
 
 tresult PLUGIN_API CheckedVst3Controller::setChannelContextInfos(IAttributeList* list)
 {
+    const HostCall call;
     arrive();
     return infoListener->setChannelContextInfos(list);
 }
@@ -368,7 +400,7 @@ void CheckedVst3Controller::sendValue(int parameterIndex, float value)
         handlerGate->performEdit(id, value);
 }
 
-void CheckedVst3Controller::programChanged(int program)
+void CheckedVst3Controller::programChanged(int program, bool chosenByUser)
 {
     const ParamID id = programParameterId();
     // The program parameter holds the programs there were when it was made: a preset added since
@@ -383,9 +415,11 @@ void CheckedVst3Controller::programChanged(int program)
     controller->setParamNormalized(id, value);
     if (handlerGate == nullptr)
         return;
-    // Inside a host call that hands the plug-in a state or a program no user chose the program:
-    // the host hears of it as of the other values the call changed, by a value edit alone.
-    if (HostHandlerGate::ScopedLoad::isActive())
+    // A program the host's own call made current, or one announced inside a host call (the host
+    // hands over a state or a program, or its handler changes the program while the plug-in tells it
+    // something), no user chose now: the host hears of it as of the other values, by a value edit
+    // alone.
+    if (!chosenByUser || HostCallScope::isInsideHostCall())
     {
         handlerGate->performEdit(id, value);
         return;

@@ -37,8 +37,15 @@ namespace velk
       framework asks for then wait in the gate for the host's first call after the loading call
       (HostHandlerGate::ScopedLoad); calls the host makes from inside it do not release them. After
       setComponentState and setState the host hears of every value that the call changed as a
-      value edit without a gesture, before the call returns; no gesture reaches the host inside
-      any of these calls, also not for a program the refresh moves its selector to.
+      value edit without a gesture, before the call returns.
+    - No gesture reaches the host inside any host call into the plug-in (HostCallScope::
+      isInsideHostCall), also where the host changes the program from its handler while the plug-in
+      calls it: a program the refresh moves the host's selector to is told by a value edit alone
+      there, and wherever the host's own call made it current.
+    - The host may close the view, terminate the plug-in and release its objects from inside a call
+      the plug-in makes to it: the layer's host calls are marked (HostCallScope), and the layer, its
+      handler gate and the view it hands out (CheckedVst3View) go once the host's thread has left
+      them.
 
     Parameters are named by index: the framework's controller lists the processor's parameters in the
     processor's order, then its own (bypass, program).
@@ -158,7 +165,7 @@ private:
 
     // HostChannel
     void sendValue(int parameterIndex, float value) override;
-    void programChanged(int program) override;
+    void programChanged(int program, bool chosenByUser) override;
 
     Steinberg::IPtr<Steinberg::FUnknown> identity;
     Steinberg::IPtr<Steinberg::Vst::IEditController> controller;

@@ -17,10 +17,11 @@ public:
     /** Sets the edit controller's value and tells the host of it (a value edit without a gesture). */
     virtual void sendValue(int parameterIndex, float value) = 0;
 
-    /** Moves the host's program selector to program (a gesture on the program parameter, but a
-        value edit alone inside a host call that hands the plug-in a state or a program); nothing
-        when the selector shows it already. The values have reached the host by sendValue. */
-    virtual void programChanged(int program) = 0;
+    /** Moves the host's program selector to program; nothing when the selector shows it already.
+        A program the user chose in the editor comes as a gesture on the program parameter, unless
+        a host call into the plug-in runs; any other by a value edit alone. The values have reached
+        the host by sendValue. */
+    virtual void programChanged(int program, bool chosenByUser) = 0;
 };
 
 } // namespace velk

@@ -1,6 +1,7 @@
 #include "plugin/host/HostHandlerGate.h"
 
 #include "plugin/host/CheckedVst3Component.h"
+#include "plugin/host/HostCallScope.h"
 #include "plugin/host/HostLink.h"
 
 #include <algorithm>
@@ -16,24 +17,11 @@ namespace
 /** The host calls that hand the plug-in a state or a program and run on this thread. */
 thread_local int loadDepth = 0;
 
-/** The calls to the host's handler that run on this thread. */
-thread_local int hostCallDepth = 0;
-
-/** Marks a call to the host's handler on the calling thread for as long as it lives. */
-class HostCallMark
-{
-public:
-    HostCallMark() { ++hostCallDepth; }
-    ~HostCallMark() { --hostCallDepth; }
-    HostCallMark(const HostCallMark&) = delete;
-    HostCallMark& operator=(const HostCallMark&) = delete;
-};
-
 /** Makes a call to the host's handler, marked while it runs. */
 template <typename Call>
 tresult callHost(Call&& call)
 {
-    const HostCallMark mark;
+    const HostCallScope scope(HostCallScope::Call::toHost);
     return call();
 }
 } // namespace
@@ -51,11 +39,6 @@ HostHandlerGate::ScopedLoad::~ScopedLoad()
 bool HostHandlerGate::ScopedLoad::isActive()
 {
     return loadDepth > 0;
-}
-
-bool HostHandlerGate::isCallingHost()
-{
-    return hostCallDepth > 0;
 }
 
 IPtr<HostHandlerGate> HostHandlerGate::wrap(FUnknown* handler)
@@ -128,8 +111,9 @@ uint32 PLUGIN_API HostHandlerGate::addRef()
 uint32 PLUGIN_API HostHandlerGate::release()
 {
     const uint32 remaining = --references;
+    // The host may let go of the plug-in from inside one of the gate's calls.
     if (remaining == 0)
-        delete this;
+        HostCallScope::deferUntilOutside(HostCallScope::Stage::plugin, [this] { delete this; });
     return remaining;
 }
 

@@ -24,8 +24,9 @@ namespace velk
     on a thread (ScopedLoad), restart requests made on that thread wait as well: hosts may hold a
     lock during such a call that their restartComponent takes (Ardour 7.3 does).
 
-    A thread's calls into the host's handler are marked while they run (isCallingHost): the host
-    may close the editor from there, while the editor's own call is still on the stack.
+    The calls into the host's handler are marked while they run (HostCallScope): the host may close
+    the editor or let go of the plug-in from there, while the caller is still on the stack. The gate
+    itself goes once no such call runs.
 
     Interfaces: IComponentHandler, and IComponentHandler2 when the host's handler has it; other
     interfaces are answered by the host's handler.
@@ -64,9 +65,6 @@ public:
         /** Whether such a call runs on the calling thread. */
         static bool isActive();
     };
-
-    /** Whether the calling thread is inside a call to the host's handler. No allocation, no lock. */
-    static bool isCallingHost();
 
     /** On the host's thread: tells the host what waits; restarts keep waiting while a load runs on
         this thread (a host call re-entered from the host's handler during the load). */

@@ -1,5 +1,6 @@
 #include "plugin/host/ParameterWrapper.h"
 
+#include "plugin/host/HostCallScope.h"
 #include "plugin/host/HostRefresh.h"
 
 #include <algorithm>
@@ -43,8 +44,8 @@ bool ParameterWrapper::ScopedHostLoad::active()
 
 bool ParameterWrapper::tellsHostNow(const HostLink* hostLink)
 {
-    return !ScopedHostLoad::active() && HostRefresh::onMessageThread() &&
-           (hostLink == nullptr || hostLink->isHostThread());
+    return !ScopedHostLoad::active() && !HostCallScope::isInsideHostCall() &&
+           HostRefresh::onMessageThread() && (hostLink == nullptr || hostLink->isHostThread());
 }
 
 ParameterWrapper::ParameterWrapper(std::shared_ptr<audio::BaseAudioProcessor> sharedProcessor,

@@ -22,10 +22,10 @@ namespace velk
 
     The host hears of engine changes in two ways. When the adapter may tell the host now
     (tellsHostNow: on the framework's message thread, which is the host's thread, outside a load the
-    host asked for) a change made inside an engine gesture on this parameter is sent to the host at
-    once, unless the host made it (source = this adapter) or the processor itself did (source = the
-    processor): the engine's gesture begin and end become the host's change gestures. Every other
-    change that the host did not make (a program the host chose, a load on the host's own thread, a
+    host asked for and outside any host call into the plug-in) a change made inside an engine gesture on this
+   parameter is sent to the host at once, unless the host made it (source = this adapter) or the processor
+   itself did (source = the processor): the engine's gesture begin and end become the host's change gestures.
+   Every other change that the host did not make (a program the host chose, a load on the host's own thread, a
     state restore, undo, redo, A/B comparison) reaches it through tellHostIfChanged, which the
     processor wrapper's refresh calls on the host's thread after loads. Elsewhere the adapter sends
     nothing: the framework's VST3 wrapper updates its edit controller and calls the host only on its
@@ -71,7 +71,7 @@ public:
 
     /** Whether changes made on the calling thread may go to the host through the framework at once:
         on the framework's message thread, when that is the host's thread (link), outside a
-        ScopedHostLoad. */
+        ScopedHostLoad and outside a host call into the plug-in (HostCallScope::isInsideHostCall). */
     static bool tellsHostNow(const HostLink* link);
 
     /** Leaves the processor's listener list. */

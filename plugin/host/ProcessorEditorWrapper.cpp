@@ -1,7 +1,7 @@
 #include "plugin/host/ProcessorEditorWrapper.h"
 
 #include "editor/ProcessorUI.h"
-#include "plugin/host/HostHandlerGate.h"
+#include "plugin/host/HostCallScope.h"
 #include "plugin/host/ProcessorWrapper.h"
 
 #include <stdexcept>
@@ -50,7 +50,7 @@ ProcessorEditorWrapper::~ProcessorEditorWrapper()
     // A host may close the window from inside a call that the editor made to it (a gesture or value
     // edit of a knob being dragged or a preset being loaded): the editor's event handling, the
     // framework's included, goes on once the host returns, so the editor goes later.
-    if (HostHandlerGate::isCallingHost())
+    if (HostCallScope::isActive())
     {
         removeChildComponent(content.get());
         owner.deleteEditorLater(std::move(content));

@@ -21,8 +21,8 @@ class ProcessorUI;
     initialises the editor, applies the host rule (no resizing in hosts named like "edius"),
     answers the host's control-highlight requests and, when it closes, has the wrapper save the
     editor's settings. A host may close it from inside a call the editor made to it (a gesture the
-    editor began): the editor then leaves the window at once and is deleted on a later message, once
-    no call to the host runs.
+    editor began): the editor then leaves the window at once and is deleted once the host's thread
+    has left every call between host and plug-in (HostCallScope).
 
     The editor's own resize corner resizes it; hosts may resize the window within the editor's
     minimum size and ProcessorUI::maximumSize.
@@ -35,8 +35,8 @@ public:
     /** Takes the editor (not null) of owner's processor, whose settings are restored already. */
     ProcessorEditorWrapper(std::unique_ptr<audio::ProcessorUI> content, ProcessorWrapper& owner);
 
-    /** Saves the editor's settings, then deletes the editor; inside a call to the host, the processor
-        wrapper deletes it later (ProcessorWrapper::deleteEditorLater). */
+    /** Saves the editor's settings, then deletes the editor; inside a call between host and plug-in,
+        the processor wrapper deletes it later (ProcessorWrapper::deleteEditorLater). */
     ~ProcessorEditorWrapper() override;
 
     audio::ProcessorUI& getContent() const { return *content; }

@@ -4,7 +4,7 @@
 #include "engine/dsp/ScopedDenormalFlush.h"
 #include "engine/processors/BaseCustomData.h"
 #include "plugin/host/BusLayoutRules.h"
-#include "plugin/host/HostHandlerGate.h"
+#include "plugin/host/HostCallScope.h"
 #include "plugin/host/ParameterWrapper.h"
 #include "plugin/host/ProcessorEditorWrapper.h"
 #include "plugin/language/InterfaceLanguageSetup.h"
@@ -56,28 +56,6 @@ std::vector<ParameterWrapper*> adaptersOf(const juce::Array<juce::AudioProcessor
 }
 
 using ClosedEditors = std::vector<std::unique_ptr<audio::ProcessorUI>>;
-
-/** How long deleteClosedEditors waits before it looks again while a call to the host runs. */
-constexpr int closedEditorRetryMilliseconds = 50;
-
-/** On the message thread: deletes the editors, unless they have gone already. While a call to the
-    host runs there (a host that runs the plug-in's messages from inside it), it looks again a little
-    later instead. */
-void deleteClosedEditors(const std::weak_ptr<ClosedEditors>& editors)
-{
-    if (HostHandlerGate::isCallingHost())
-    {
-        juce::Timer::callAfterDelay(closedEditorRetryMilliseconds,
-                                    [editors] { deleteClosedEditors(editors); });
-        return;
-    }
-    if (const auto held = editors.lock())
-    {
-        // Taken out first: an editor going may reach the host, which may close another.
-        ClosedEditors closing;
-        closing.swap(*held);
-    }
-}
 
 } // namespace
 
@@ -407,9 +385,16 @@ void ProcessorWrapper::deleteEditorLater(std::unique_ptr<audio::ProcessorUI> edi
     if (closedEditors == nullptr)
         closedEditors = std::make_shared<ClosedEditors>();
     closedEditors->push_back(std::move(editor));
-    // Without a message manager they stay until the wrapper goes.
-    juce::MessageManager::callAsync([editors = std::weak_ptr<ClosedEditors>(closedEditors)]
-                                    { deleteClosedEditors(editors); });
+    HostCallScope::deferUntilOutside(HostCallScope::Stage::editor,
+                                     [editors = std::weak_ptr<ClosedEditors>(closedEditors)]
+                                     {
+                                         if (const auto held = editors.lock())
+                                         {
+                                             // Taken out first: an editor going may reach the host.
+                                             ClosedEditors closing;
+                                             closing.swap(*held);
+                                         }
+                                     });
 }
 
 juce::String ProcessorWrapper::getHostName() const
@@ -636,7 +621,9 @@ void ProcessorWrapper::stateLoaded()
         // may leave another program current than the host's too (one the host chose was ignored).
         const bool restoring = restoreGeneration.load() % 2 != 0;
         if ((HostRefresh::onMessageThread() || restoring) && getCurrentProgram() != hostProgram.load())
-            programChangeUnheard.store(true);
+            programChangeUnheard.store(restoring || HostCallScope::isInsideHostCall()
+                                           ? UnheardProgram::madeByHost
+                                           : UnheardProgram::chosenByUser);
     }
     catch (...)
     {
@@ -705,7 +692,8 @@ void ProcessorWrapper::refreshHost(HostChannel* channel)
 
     // The host's program selector moves to the current program (without the layer, the framework's
     // VST3 wrapper also asks the host to read every value again).
-    if (programChangeUnheard.exchange(false))
+    if (const UnheardProgram unheard = programChangeUnheard.exchange(UnheardProgram::none);
+        unheard != UnheardProgram::none)
     {
         const int program = getCurrentProgram();
         // The framework's program parameter holds the programs there were when the instance was
@@ -714,7 +702,7 @@ void ProcessorWrapper::refreshHost(HostChannel* channel)
             return;
         hostProgram.store(program);
         if (channel != nullptr)
-            channel->programChanged(program);
+            channel->programChanged(program, unheard == UnheardProgram::chosenByUser);
         else
             updateHostDisplay(juce::AudioProcessorListener::ChangeDetails().withProgramChanged(true));
     }

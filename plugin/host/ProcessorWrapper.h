@@ -201,10 +201,10 @@ public:
     /** Stores the interface language the user has just chosen in the editor. Message thread. */
     void storeInterfaceLanguage();
 
-    /** Keeps an editor whose window closed inside a call to the host (HostHandlerGate::isCallingHost):
+    /** Keeps an editor whose window closed inside a call between host and plug-in (HostCallScope):
         the editor's own event handling, the framework's included, goes on once the host returns.
-        Deletes it on a later message on which no call to the host runs, or with the wrapper. Message
-        thread. */
+        Deletes it once the calling thread has left its outermost such call, or with the wrapper.
+        Message thread. */
     void deleteEditorLater(std::unique_ptr<audio::ProcessorUI> editor);
 
     /** The host program's name that the host rules look at (BusLayoutRules::hostNameOf). */
@@ -296,7 +296,15 @@ private:
     std::atomic<int> hostProgram{0};
     /** The programs there were when the instance was made, which the host's program list holds. */
     int hostProgramCount = 0;
-    std::atomic<bool> programChangeUnheard{false};
+    /** What the host has not heard of the current program: nothing, a program the user chose in
+        the editor, or one a call of the host's own made current (a restore). */
+    enum class UnheardProgram
+    {
+        none,
+        chosenByUser,
+        madeByHost
+    };
+    std::atomic<UnheardProgram> programChangeUnheard{UnheardProgram::none};
     /** Advanced when a state restore begins and when it ends: odd while one runs. */
     std::atomic<uint32_t> restoreGeneration{0};
     /** The blocks processed, which the parameters' echo guards count; the audio thread advances

@@ -1,4 +1,5 @@
 #include "plugin/host/HostHandlerGate.h"
+#include "plugin/host/HostCallScope.h"
 
 #include "plugin/host/HostLink.h"
 
@@ -15,6 +16,7 @@ namespace
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using velk::HostCallScope;
 using velk::HostHandlerGate;
 using velk::HostLink;
 
@@ -69,7 +71,7 @@ private:
     tresult note(std::string event)
     {
         offHostThread |= HostLink::callingThread() != hostThread;
-        unmarked |= !HostHandlerGate::isCallingHost();
+        unmarked |= !HostCallScope::isCallingHost();
         events.push_back(std::move(event));
         return kResultOk;
     }
@@ -130,7 +132,7 @@ TEST(HostHandlerGate, CallsFromAnotherThreadReachTheHostOnItsThreadWhenFlushed)
                                "restart " + std::to_string(kParamValuesChanged | kLatencyChanged), "dirty"}));
     EXPECT_FALSE(host.offHostThread);
     EXPECT_FALSE(host.unmarked);
-    EXPECT_FALSE(HostHandlerGate::isCallingHost());
+    EXPECT_FALSE(velk::HostCallScope::isCallingHost());
     host.events.clear();
     gate->flush();
     EXPECT_TRUE(host.events.empty());

@@ -384,7 +384,7 @@ class RecordingChannel : public velk::HostChannel
 {
 public:
     void sendValue(int index, float value) override { note("send " + std::to_string(index), index, value); }
-    void programChanged(int program) override { note("program " + std::to_string(program), -1, 0.0f); }
+    void programChanged(int program, bool) override { note("program " + std::to_string(program), -1, 0.0f); }
 
     /** The events of one kind ("send", "program"). */
     int count(const std::string& kind) const
