@@ -5,8 +5,13 @@
 #include "support/Watchdog.h"
 #include "tools/hosting/WavFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <iostream>
 
 namespace
 {
@@ -304,6 +309,87 @@ TEST_F(Renderer, RefusesWavFilesItCannotTakeAndSaysWhy)
         EXPECT_TRUE(output.contains("cannot read " + input.getFullPathName() + " as WAV: " + c.reason))
             << output;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists());
+    }
+}
+
+// An input the renderer cannot open or read as WAV is refused before anything is processed, with a
+// message naming the file and why, an exit code of 1 and no output file. "$" in a message stands for
+// the input's path.
+TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
+{
+    const auto atRate = [this](double rate)
+    {
+        return [this, rate]
+        {
+            juce::AudioBuffer<float> noise(2, 100);
+            juce::Random random(1);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < noise.getNumSamples(); ++i)
+                    noise.setSample(c, i, random.nextFloat() - 0.5f);
+            EXPECT_TRUE(velk::tools::WavFile::write(input, noise, rate));
+            return input;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> makeInput; // juce::File() skips the case
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing file",
+         [this] { return folder.getChildFile("missing.wav"); },
+         {},
+         "cannot read $ as WAV: there is no such file\n"},
+        {"a missing file, bypassed and with a parameter",
+         [this] { return folder.getChildFile("missing.wav"); },
+         {"--bypass", "DryLevel=-6"},
+         "cannot read $ as WAV: there is no such file\n"},
+        {"a file of mode 000 (skipped for a user who reads it anyway)",
+         [&]
+         {
+             atRate(48000.0)();
+             EXPECT_EQ(::chmod(input.getFullPathName().toRawUTF8(), 0), 0);
+             return ::access(input.getFullPathName().toRawUTF8(), R_OK) == 0 ? juce::File() : input;
+         },
+         {"--bypass", "DryLevel=-6"},
+         "cannot read $ as WAV: it cannot be opened (Permission denied)\n"},
+        {"a folder",
+         [this]
+         {
+             EXPECT_TRUE(input.createDirectory());
+             return input;
+         },
+         {},
+         "cannot read $ as WAV: it is a folder\n"},
+        {"a text file",
+         [this]
+         {
+             EXPECT_TRUE(input.replaceWithText("not audio"));
+             return input;
+         },
+         {},
+         "cannot read $ as WAV: it is no WAV file\n"},
+    };
+    const auto output = folder.getChildFile("out.wav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        input = folder.getChildFile("in.wav");
+        ASSERT_TRUE(input.deleteRecursively() && output.deleteFile());
+        input = c.makeInput();
+        if (input == juce::File())
+        {
+            std::cout << "skipped: " << c.name << "\n";
+            continue;
+        }
+
+        const auto [exitCode, errors] = render(c.arguments, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ(exitCode, 1) << errors;
+        EXPECT_TRUE(errors.contains(juce::String(c.message).replace("$", input.getFullPathName()))) << errors;
+        EXPECT_FALSE(errors.contains("JUCE Assertion failure")) << errors;
+        EXPECT_FALSE(output.exists());
     }
 }
 

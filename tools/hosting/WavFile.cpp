@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace velk::tools
 {
@@ -17,9 +18,17 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
         return std::nullopt;
     };
 
+    if (!file.exists())
+        return refuse("there is no such file");
+    if (file.isDirectory())
+        return refuse("it is a folder");
+    auto fileStream = std::make_unique<juce::FileInputStream>(file);
+    if (fileStream->failedToOpen())
+        return refuse("it cannot be opened (" + fileStream->getStatus().getErrorMessage() + ")");
+    const auto* const opened = fileStream.get();
+
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        format.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(fileStream.release(), true));
     if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0)
         return refuse("it is no WAV file");
     if (reader->numChannels > static_cast<unsigned int>(maximumChannels))
@@ -41,6 +50,8 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
     audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(frames));
     if (!reader->read(&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
         return refuse("its samples cannot be read");
+    if (opened->getStatus().failed())
+        return refuse("its samples cannot be read (" + opened->getStatus().getErrorMessage() + ")");
     return audio;
 }
 
