@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -222,40 +223,74 @@ TEST_F(Renderer, LeavesNoPartOfAnOutputItCannotFinish)
     }
 }
 
-// A WAV file whose header declares far more samples than the file holds (a 1 KB file that claims
-// 4 GB) gives the samples it holds, and the renderer processes those.
+// A WAV file whose data chunk ends early (the file is shorter than its header says, by a little or
+// by 4 GB) gives the whole frames the file holds from the data chunk's start on, wherever that chunk
+// starts; a complete data chunk gives the frames its header counts, whatever follows it. The
+// renderer processes exactly those.
 TEST_F(Renderer, TrustsNoHeaderAboutTheSamplesAFileHolds)
 {
-    juce::MemoryOutputStream bytes;
-    bytes.write("RIFF", 4);
-    bytes.writeInt(-1);
-    bytes.write("WAVEfmt ", 8);
-    bytes.writeInt(16);
-    bytes.writeShort(1);       // PCM
-    bytes.writeShort(2);       // channels
-    bytes.writeInt(48000);     // rate
-    bytes.writeInt(48000 * 4); // bytes per second
-    bytes.writeShort(4);       // bytes per frame
-    bytes.writeShort(16);      // bits per sample
-    bytes.write("data", 4);
-    bytes.writeInt(static_cast<int>(0xfffffff0u));
-    for (int frame = 0; frame < 250; ++frame)
-        for (int channel = 0; channel < 2; ++channel)
-            bytes.writeShort(static_cast<short>(1000 * channel + frame));
-    ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
+    struct Case
+    {
+        const char* name;
+        juce::uint32 declaredBytes;
+        int junkBefore; // bytes of a JUNK chunk before the data chunk
+        int bytesAfter; // after the 250 frames: a partial frame, or a JUNK chunk of this size
+        bool chunkAfter;
+    };
+    const Case cases[] = {
+        {"a header that claims 4 GB", 0xfffffff0u, 0, 0, false},
+        {"a data chunk cut short after another chunk, on a partial frame", 1000 * 4, 26, 3, false},
+        {"a complete data chunk before another chunk", 250 * 4, 0, 26, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::int64 riffBytes =
+            36 + c.junkBefore + juce::int64{c.declaredBytes} + (c.chunkAfter ? 8 + c.bytesAfter : 0);
+        juce::MemoryOutputStream bytes;
+        bytes.write("RIFF", 4);
+        bytes.writeInt(
+            static_cast<int>(static_cast<juce::uint32>(std::min<juce::int64>(riffBytes, 0xffffffff))));
+        bytes.write("WAVEfmt ", 8);
+        bytes.writeInt(16);
+        bytes.writeShort(1);       // PCM
+        bytes.writeShort(2);       // channels
+        bytes.writeInt(48000);     // rate
+        bytes.writeInt(48000 * 4); // bytes per second
+        bytes.writeShort(4);       // bytes per frame
+        bytes.writeShort(16);      // bits per sample
+        if (c.junkBefore > 0)
+        {
+            bytes.write("JUNK", 4);
+            bytes.writeInt(c.junkBefore);
+            bytes.writeRepeatedByte(0x7f, static_cast<size_t>(c.junkBefore));
+        }
+        bytes.write("data", 4);
+        bytes.writeInt(static_cast<int>(c.declaredBytes));
+        for (int frame = 0; frame < 250; ++frame)
+            for (int channel = 0; channel < 2; ++channel)
+                bytes.writeShort(static_cast<short>(1000 * channel + frame));
+        if (c.chunkAfter)
+        {
+            bytes.write("JUNK", 4);
+            bytes.writeInt(c.bytesAfter);
+        }
+        bytes.writeRepeatedByte(0x7f, static_cast<size_t>(c.bytesAfter));
+        ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
 
-    const auto audio = velk::tools::WavFile::read(input);
-    ASSERT_TRUE(audio.has_value());
-    EXPECT_EQ(audio->samples.getNumChannels(), 2);
-    EXPECT_LE(audio->samples.getNumSamples(), static_cast<int>(bytes.getDataSize() / 4));
-    EXPECT_GE(audio->samples.getNumSamples(), 250);
-    EXPECT_FLOAT_EQ(audio->samples.getSample(1, 10), 1010.0f / 32768.0f);
+        const auto audio = velk::tools::WavFile::read(input);
+        ASSERT_TRUE(audio.has_value());
+        ASSERT_EQ(audio->samples.getNumChannels(), 2);
+        ASSERT_EQ(audio->samples.getNumSamples(), 250);
+        EXPECT_FLOAT_EQ(audio->samples.getSample(1, 10), 1010.0f / 32768.0f);
+        EXPECT_FLOAT_EQ(audio->samples.getSample(1, 249), 1249.0f / 32768.0f);
 
-    const auto [exitCode, output] = render({"--bypass"});
-    ASSERT_EQ(exitCode, 0) << output;
-    const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
-    ASSERT_TRUE(rendered.has_value());
-    EXPECT_EQ(rendered->samples.getNumSamples(), audio->samples.getNumSamples());
+        const auto [exitCode, output] = render({"--bypass"});
+        ASSERT_EQ(exitCode, 0) << output;
+        const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+        ASSERT_TRUE(rendered.has_value());
+        EXPECT_EQ(rendered->samples.getNumSamples(), 250);
+    }
 }
 
 // The framework's WAV reader never ends on a frame of more than 5,760 bytes (it reads no frame per

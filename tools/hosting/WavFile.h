@@ -26,7 +26,8 @@ public:
         maximumChannels channels or samples of another size than 8, 16, 24 or 32 bits. Those are
         refused from the header, before any sample is read: the framework's reader never ends on a
         frame of more than 5,760 bytes and reads other sample sizes as garbage. A header that
-        declares more samples than the file holds gives the samples the file holds. */
+        declares more samples than the file holds gives the whole frames the file holds from its
+        data chunk's start on. */
     static std::optional<Audio> read(const juce::File& file, juce::String* reason = nullptr);
 
     /** Writes the samples as 32-bit float WAV, replacing the file; false when it cannot, and then the
