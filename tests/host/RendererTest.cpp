@@ -347,9 +347,9 @@ TEST_F(Renderer, RefusesWavFilesItCannotTakeAndSaysWhy)
     }
 }
 
-// An input the renderer cannot open or read as WAV is refused before anything is processed, with a
-// message naming the file and why, an exit code of 1 and no output file. "$" in a message stands for
-// the input's path.
+// An input the renderer cannot take (one it cannot open, or read as WAV, or one at a sample rate the
+// plug-in does not run at) is refused before anything is processed, with a message naming the file
+// and why, an exit code of 1 and no output file. "$" in a message stands for the input's path.
 TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
 {
     const auto atRate = [this](double rate)
@@ -406,6 +406,18 @@ TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
          },
          {},
          "cannot read $ as WAV: it is no WAV file\n"},
+        {"50 Hz",
+         atRate(50.0),
+         {},
+         "cannot render $: its sample rate, 50 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
+        {"66 Hz, bypassed",
+         atRate(66.0),
+         {"--bypass"},
+         "cannot render $: its sample rate, 66 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
+        {"20 MHz",
+         atRate(2.0e7),
+         {},
+         "cannot render $: its sample rate, 20000000 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
     };
     const auto output = folder.getChildFile("out.wav");
     for (const auto& c : cases)
@@ -426,6 +438,17 @@ TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
         EXPECT_FALSE(errors.contains("JUCE Assertion failure")) << errors;
         EXPECT_FALSE(output.exists());
     }
+
+    // The lowest whole rate the plug-in runs at.
+    input = folder.getChildFile("in.wav");
+    ASSERT_TRUE(input.deleteRecursively());
+    atRate(67.0)();
+    const auto [exitCode, printed] = render({});
+    ASSERT_EQ(exitCode, 0) << printed;
+    EXPECT_FALSE(printed.contains("Chorus::process")) << printed;
+    const auto rendered = velk::tools::WavFile::read(output);
+    ASSERT_TRUE(rendered.has_value());
+    EXPECT_GT(rendered->samples.getMagnitude(0, rendered->samples.getNumSamples()), 0.0f);
 }
 
 } // namespace

@@ -75,6 +75,15 @@ int render(const Options& options)
         std::cerr << "cannot read " << options.input.getFullPathName() << " as WAV: " << reason << "\n";
         return 1;
     }
+    if (input->sampleRate < velk::tools::HostedPlugin::lowestSampleRate ||
+        input->sampleRate > velk::tools::HostedPlugin::highestSampleRate)
+    {
+        std::cerr << "cannot render " << options.input.getFullPathName() << ": its sample rate, "
+                  << juce::roundToInt(input->sampleRate) << " Hz, is outside the plug-in's "
+                  << velk::tools::HostedPlugin::lowestSampleRate << " to "
+                  << velk::tools::HostedPlugin::highestSampleRate << " Hz\n";
+        return 1;
+    }
 
     juce::String error;
     auto plugin = velk::tools::HostedPlugin::load(options.bundle, error);
