@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <optional>
 
 namespace
 {
@@ -449,6 +450,49 @@ TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
     const auto rendered = velk::tools::WavFile::read(output);
     ASSERT_TRUE(rendered.has_value());
     EXPECT_GT(rendered->samples.getMagnitude(0, rendered->samples.getNumSamples()), 0.0f);
+}
+
+// A program applies before the other parameters given with it, whatever their order: they change
+// the program's values, as the lines the renderer prints say.
+TEST_F(Renderer, AppliesAProgramBeforeTheOtherParameters)
+{
+    const juce::StringArray orders[] = {
+        {"Program=Lush Pad", "DryLevel=-20", "VoiceCount=2"},
+        {"DryLevel=-20", "VoiceCount=2", "Program=Lush Pad"},
+        {"DryLevel=-20", "Program=6", "VoiceCount=2"},
+    };
+    std::optional<velk::tools::WavFile::Audio> first;
+    for (const auto& arguments : orders)
+    {
+        SCOPED_TRACE(arguments.joinIntoString(" "));
+        const auto [exitCode, output] = render(arguments);
+        ASSERT_EQ(exitCode, 0) << output;
+        EXPECT_TRUE(output.contains("DryLevel = -20.0 dB\n")) << output;
+        EXPECT_TRUE(output.contains("VoiceCount = 2")) << output;
+        auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+        ASSERT_TRUE(rendered.has_value());
+        if (!first)
+        {
+            first = std::move(rendered);
+            continue;
+        }
+        ASSERT_EQ(rendered->samples.getNumSamples(), first->samples.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(std::memcmp(rendered->samples.getReadPointer(channel),
+                                  first->samples.getReadPointer(channel),
+                                  sizeof(float) * static_cast<size_t>(first->samples.getNumSamples())),
+                      0)
+                << "channel " << channel;
+    }
+
+    // The preset alone renders otherwise: the parameters took effect.
+    const auto [exitCode, output] = render({"Program=Lush Pad"});
+    ASSERT_EQ(exitCode, 0) << output;
+    const auto preset = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_NE(std::memcmp(preset->samples.getReadPointer(0), first->samples.getReadPointer(0),
+                          sizeof(float) * static_cast<size_t>(first->samples.getNumSamples())),
+              0);
 }
 
 } // namespace
