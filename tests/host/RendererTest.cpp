@@ -5,8 +5,15 @@
 #include "support/Watchdog.h"
 #include "tools/hosting/WavFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <iostream>
+#include <optional>
 
 namespace
 {
@@ -217,40 +224,74 @@ TEST_F(Renderer, LeavesNoPartOfAnOutputItCannotFinish)
     }
 }
 
-// A WAV file whose header declares far more samples than the file holds (a 1 KB file that claims
-// 4 GB) gives the samples it holds, and the renderer processes those.
+// A WAV file whose data chunk ends early (the file is shorter than its header says, by a little or
+// by 4 GB) gives the whole frames the file holds from the data chunk's start on, wherever that chunk
+// starts; a complete data chunk gives the frames its header counts, whatever follows it. The
+// renderer processes exactly those.
 TEST_F(Renderer, TrustsNoHeaderAboutTheSamplesAFileHolds)
 {
-    juce::MemoryOutputStream bytes;
-    bytes.write("RIFF", 4);
-    bytes.writeInt(-1);
-    bytes.write("WAVEfmt ", 8);
-    bytes.writeInt(16);
-    bytes.writeShort(1);       // PCM
-    bytes.writeShort(2);       // channels
-    bytes.writeInt(48000);     // rate
-    bytes.writeInt(48000 * 4); // bytes per second
-    bytes.writeShort(4);       // bytes per frame
-    bytes.writeShort(16);      // bits per sample
-    bytes.write("data", 4);
-    bytes.writeInt(static_cast<int>(0xfffffff0u));
-    for (int frame = 0; frame < 250; ++frame)
-        for (int channel = 0; channel < 2; ++channel)
-            bytes.writeShort(static_cast<short>(1000 * channel + frame));
-    ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
+    struct Case
+    {
+        const char* name;
+        juce::uint32 declaredBytes;
+        int junkBefore; // bytes of a JUNK chunk before the data chunk
+        int bytesAfter; // after the 250 frames: a partial frame, or a JUNK chunk of this size
+        bool chunkAfter;
+    };
+    const Case cases[] = {
+        {"a header that claims 4 GB", 0xfffffff0u, 0, 0, false},
+        {"a data chunk cut short after another chunk, on a partial frame", 1000 * 4, 26, 3, false},
+        {"a complete data chunk before another chunk", 250 * 4, 0, 26, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::int64 riffBytes =
+            36 + c.junkBefore + juce::int64{c.declaredBytes} + (c.chunkAfter ? 8 + c.bytesAfter : 0);
+        juce::MemoryOutputStream bytes;
+        bytes.write("RIFF", 4);
+        bytes.writeInt(
+            static_cast<int>(static_cast<juce::uint32>(std::min<juce::int64>(riffBytes, 0xffffffff))));
+        bytes.write("WAVEfmt ", 8);
+        bytes.writeInt(16);
+        bytes.writeShort(1);       // PCM
+        bytes.writeShort(2);       // channels
+        bytes.writeInt(48000);     // rate
+        bytes.writeInt(48000 * 4); // bytes per second
+        bytes.writeShort(4);       // bytes per frame
+        bytes.writeShort(16);      // bits per sample
+        if (c.junkBefore > 0)
+        {
+            bytes.write("JUNK", 4);
+            bytes.writeInt(c.junkBefore);
+            bytes.writeRepeatedByte(0x7f, static_cast<size_t>(c.junkBefore));
+        }
+        bytes.write("data", 4);
+        bytes.writeInt(static_cast<int>(c.declaredBytes));
+        for (int frame = 0; frame < 250; ++frame)
+            for (int channel = 0; channel < 2; ++channel)
+                bytes.writeShort(static_cast<short>(1000 * channel + frame));
+        if (c.chunkAfter)
+        {
+            bytes.write("JUNK", 4);
+            bytes.writeInt(c.bytesAfter);
+        }
+        bytes.writeRepeatedByte(0x7f, static_cast<size_t>(c.bytesAfter));
+        ASSERT_TRUE(input.replaceWithData(bytes.getData(), bytes.getDataSize()));
 
-    const auto audio = velk::tools::WavFile::read(input);
-    ASSERT_TRUE(audio.has_value());
-    EXPECT_EQ(audio->samples.getNumChannels(), 2);
-    EXPECT_LE(audio->samples.getNumSamples(), static_cast<int>(bytes.getDataSize() / 4));
-    EXPECT_GE(audio->samples.getNumSamples(), 250);
-    EXPECT_FLOAT_EQ(audio->samples.getSample(1, 10), 1010.0f / 32768.0f);
+        const auto audio = velk::tools::WavFile::read(input);
+        ASSERT_TRUE(audio.has_value());
+        ASSERT_EQ(audio->samples.getNumChannels(), 2);
+        ASSERT_EQ(audio->samples.getNumSamples(), 250);
+        EXPECT_FLOAT_EQ(audio->samples.getSample(1, 10), 1010.0f / 32768.0f);
+        EXPECT_FLOAT_EQ(audio->samples.getSample(1, 249), 1249.0f / 32768.0f);
 
-    const auto [exitCode, output] = render({"--bypass"});
-    ASSERT_EQ(exitCode, 0) << output;
-    const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
-    ASSERT_TRUE(rendered.has_value());
-    EXPECT_EQ(rendered->samples.getNumSamples(), audio->samples.getNumSamples());
+        const auto [exitCode, output] = render({"--bypass"});
+        ASSERT_EQ(exitCode, 0) << output;
+        const auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+        ASSERT_TRUE(rendered.has_value());
+        EXPECT_EQ(rendered->samples.getNumSamples(), 250);
+    }
 }
 
 // The framework's WAV reader never ends on a frame of more than 5,760 bytes (it reads no frame per
@@ -305,6 +346,153 @@ TEST_F(Renderer, RefusesWavFilesItCannotTakeAndSaysWhy)
             << output;
         EXPECT_FALSE(folder.getChildFile("out.wav").exists());
     }
+}
+
+// An input the renderer cannot take (one it cannot open, or read as WAV, or one at a sample rate the
+// plug-in does not run at) is refused before anything is processed, with a message naming the file
+// and why, an exit code of 1 and no output file. "$" in a message stands for the input's path.
+TEST_F(Renderer, RefusesInputsItCannotTakeAndWritesNothing)
+{
+    const auto atRate = [this](double rate)
+    {
+        return [this, rate]
+        {
+            juce::AudioBuffer<float> noise(2, 100);
+            juce::Random random(1);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < noise.getNumSamples(); ++i)
+                    noise.setSample(c, i, random.nextFloat() - 0.5f);
+            EXPECT_TRUE(velk::tools::WavFile::write(input, noise, rate));
+            return input;
+        };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<juce::File()> makeInput; // juce::File() skips the case
+        juce::StringArray arguments;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a missing file",
+         [this] { return folder.getChildFile("missing.wav"); },
+         {},
+         "cannot read $ as WAV: there is no such file\n"},
+        {"a missing file, bypassed and with a parameter",
+         [this] { return folder.getChildFile("missing.wav"); },
+         {"--bypass", "DryLevel=-6"},
+         "cannot read $ as WAV: there is no such file\n"},
+        {"a file of mode 000 (skipped for a user who reads it anyway)",
+         [&]
+         {
+             atRate(48000.0)();
+             EXPECT_EQ(::chmod(input.getFullPathName().toRawUTF8(), 0), 0);
+             return ::access(input.getFullPathName().toRawUTF8(), R_OK) == 0 ? juce::File() : input;
+         },
+         {"--bypass", "DryLevel=-6"},
+         "cannot read $ as WAV: it cannot be opened (Permission denied)\n"},
+        {"a folder",
+         [this]
+         {
+             EXPECT_TRUE(input.createDirectory());
+             return input;
+         },
+         {},
+         "cannot read $ as WAV: it is a folder\n"},
+        {"a text file",
+         [this]
+         {
+             EXPECT_TRUE(input.replaceWithText("not audio"));
+             return input;
+         },
+         {},
+         "cannot read $ as WAV: it is no WAV file\n"},
+        {"50 Hz",
+         atRate(50.0),
+         {},
+         "cannot render $: its sample rate, 50 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
+        {"66 Hz, bypassed",
+         atRate(66.0),
+         {"--bypass"},
+         "cannot render $: its sample rate, 66 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
+        {"20 MHz",
+         atRate(2.0e7),
+         {},
+         "cannot render $: its sample rate, 20000000 Hz, is outside the plug-in's 67 to 10000000 Hz\n"},
+    };
+    const auto output = folder.getChildFile("out.wav");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        input = folder.getChildFile("in.wav");
+        ASSERT_TRUE(input.deleteRecursively() && output.deleteFile());
+        input = c.makeInput();
+        if (input == juce::File())
+        {
+            std::cout << "skipped: " << c.name << "\n";
+            continue;
+        }
+
+        const auto [exitCode, errors] = render(c.arguments, juce::ChildProcess::wantStdErr);
+        EXPECT_EQ(exitCode, 1) << errors;
+        EXPECT_TRUE(errors.contains(juce::String(c.message).replace("$", input.getFullPathName()))) << errors;
+        EXPECT_FALSE(errors.contains("JUCE Assertion failure")) << errors;
+        EXPECT_FALSE(output.exists());
+    }
+
+    // The lowest whole rate the plug-in runs at.
+    input = folder.getChildFile("in.wav");
+    ASSERT_TRUE(input.deleteRecursively());
+    atRate(67.0)();
+    const auto [exitCode, printed] = render({});
+    ASSERT_EQ(exitCode, 0) << printed;
+    EXPECT_FALSE(printed.contains("Chorus::process")) << printed;
+    const auto rendered = velk::tools::WavFile::read(output);
+    ASSERT_TRUE(rendered.has_value());
+    EXPECT_GT(rendered->samples.getMagnitude(0, rendered->samples.getNumSamples()), 0.0f);
+}
+
+// A program applies before the other parameters given with it, whatever their order: they change
+// the program's values, as the lines the renderer prints say.
+TEST_F(Renderer, AppliesAProgramBeforeTheOtherParameters)
+{
+    const juce::StringArray orders[] = {
+        {"Program=Lush Pad", "DryLevel=-20", "VoiceCount=2"},
+        {"DryLevel=-20", "VoiceCount=2", "Program=Lush Pad"},
+        {"DryLevel=-20", "Program=6", "VoiceCount=2"},
+    };
+    std::optional<velk::tools::WavFile::Audio> first;
+    for (const auto& arguments : orders)
+    {
+        SCOPED_TRACE(arguments.joinIntoString(" "));
+        const auto [exitCode, output] = render(arguments);
+        ASSERT_EQ(exitCode, 0) << output;
+        EXPECT_TRUE(output.contains("DryLevel = -20.0 dB\n")) << output;
+        EXPECT_TRUE(output.contains("VoiceCount = 2")) << output;
+        auto rendered = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+        ASSERT_TRUE(rendered.has_value());
+        if (!first)
+        {
+            first = std::move(rendered);
+            continue;
+        }
+        ASSERT_EQ(rendered->samples.getNumSamples(), first->samples.getNumSamples());
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ(std::memcmp(rendered->samples.getReadPointer(channel),
+                                  first->samples.getReadPointer(channel),
+                                  sizeof(float) * static_cast<size_t>(first->samples.getNumSamples())),
+                      0)
+                << "channel " << channel;
+    }
+
+    // The preset alone renders otherwise: the parameters took effect.
+    const auto [exitCode, output] = render({"Program=Lush Pad"});
+    ASSERT_EQ(exitCode, 0) << output;
+    const auto preset = velk::tools::WavFile::read(folder.getChildFile("out.wav"));
+    ASSERT_TRUE(preset.has_value());
+    EXPECT_NE(std::memcmp(preset->samples.getReadPointer(0), first->samples.getReadPointer(0),
+                          sizeof(float) * static_cast<size_t>(first->samples.getNumSamples())),
+              0);
 }
 
 } // namespace

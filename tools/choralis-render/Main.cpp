@@ -19,6 +19,9 @@ constexpr const char* usage =
     "  Values are in the parameter's own terms, e.g. DryLevel=-6 or BypassDry=On: a number in the\n"
     "  parameter's range (without its unit), or for a switch On, Off, 1 or 0.\n";
 
+/** The host's program parameter: it loads a preset. */
+constexpr const char* programParameter = "Program";
+
 struct Options
 {
     juce::File bundle{CHORALIS_DEFAULT_BUNDLE};
@@ -59,6 +62,12 @@ bool parseOptions(const juce::StringArray& args, Options& options)
         else
             return false;
     }
+    // A program sets every parameter: it goes first, so that the others given with it change its values.
+    if (options.parameterOrder.contains(programParameter))
+    {
+        options.parameterOrder.removeString(programParameter);
+        options.parameterOrder.insert(0, programParameter);
+    }
     if (files.size() != 2)
         return false;
     options.input = juce::File::getCurrentWorkingDirectory().getChildFile(files[0]);
@@ -73,6 +82,15 @@ int render(const Options& options)
     if (!input)
     {
         std::cerr << "cannot read " << options.input.getFullPathName() << " as WAV: " << reason << "\n";
+        return 1;
+    }
+    if (input->sampleRate < velk::tools::HostedPlugin::lowestSampleRate ||
+        input->sampleRate > velk::tools::HostedPlugin::highestSampleRate)
+    {
+        std::cerr << "cannot render " << options.input.getFullPathName() << ": its sample rate, "
+                  << juce::roundToInt(input->sampleRate) << " Hz, is outside the plug-in's "
+                  << velk::tools::HostedPlugin::lowestSampleRate << " to "
+                  << velk::tools::HostedPlugin::highestSampleRate << " Hz\n";
         return 1;
     }
 

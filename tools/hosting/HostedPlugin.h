@@ -16,6 +16,13 @@ public:
         cannot be loaded. */
     static juce::OwnedArray<juce::PluginDescription> describe(const juce::File& bundle);
 
+    /** The lowest and highest sample rates the plug-in runs at, in whole hertz as WAV files give
+        them: its voice responses last 15 ms and need a sample at least, and it takes no rate above
+        10 MHz. At any other rate its preparation fails, which it does not tell a host (its blocks
+        then come out silent). */
+    static constexpr int lowestSampleRate = 67;
+    static constexpr int highestSampleRate = 10000000;
+
     /** Loads the first plug-in class of the bundle; null with the reason in error when that fails. */
     static std::unique_ptr<HostedPlugin> load(const juce::File& bundle, juce::String& error);
 

@@ -4,9 +4,46 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace velk::tools
 {
+
+namespace
+{
+
+/** Reads through another stream and keeps the position at which the first read since forgetReads
+    began. The framework's WAV reader keeps its data chunk's start to itself; where it reads the
+    first sample shows it. */
+class FirstReadWatch : public juce::InputStream
+{
+public:
+    explicit FirstReadWatch(std::unique_ptr<juce::InputStream> watched)
+        : stream(std::move(watched))
+    {
+    }
+
+    void forgetReads() { firstRead.reset(); }
+    std::optional<juce::int64> getFirstRead() const { return firstRead; }
+
+    juce::int64 getTotalLength() override { return stream->getTotalLength(); }
+    bool isExhausted() override { return stream->isExhausted(); }
+    juce::int64 getPosition() override { return stream->getPosition(); }
+    bool setPosition(juce::int64 position) override { return stream->setPosition(position); }
+
+    int read(void* destination, int maximumBytes) override
+    {
+        if (!firstRead)
+            firstRead = stream->getPosition();
+        return stream->read(destination, maximumBytes);
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> stream;
+    std::optional<juce::int64> firstRead;
+};
+
+} // namespace
 
 std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String* reason)
 {
@@ -17,9 +54,19 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
         return std::nullopt;
     };
 
+    if (!file.exists())
+        return refuse("there is no such file");
+    if (file.isDirectory())
+        return refuse("it is a folder");
+    auto fileStream = std::make_unique<juce::FileInputStream>(file);
+    if (fileStream->failedToOpen())
+        return refuse("it cannot be opened (" + fileStream->getStatus().getErrorMessage() + ")");
+    const auto* const opened = fileStream.get();
+    auto watched = std::make_unique<FirstReadWatch>(std::move(fileStream));
+    auto* const watch = watched.get();
+
     juce::WavAudioFormat format;
-    std::unique_ptr<juce::AudioFormatReader> reader(
-        format.createReaderFor(file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(watched.release(), true));
     if (reader == nullptr || reader->numChannels == 0 || reader->bitsPerSample == 0)
         return refuse("it is no WAV file");
     if (reader->numChannels > static_cast<unsigned int>(maximumChannels))
@@ -30,10 +77,20 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
         return refuse("its samples have " + juce::String(bits) +
                       " bits; only 8, 16, 24 and 32 bits are read");
 
-    // The header's data size is not trusted: no more frames than the file's bytes can hold.
-    const auto frameBytes = static_cast<juce::int64>(reader->numChannels) * (bits / 8);
-    const juce::int64 frames = std::min(reader->lengthInSamples, file.getSize() / frameBytes);
-    if (frames < 0 || frames > std::numeric_limits<int>::max())
+    // The header's data size is not trusted: no more frames than the file holds from the data
+    // chunk's start on.
+    juce::int64 frames = 0;
+    if (reader->lengthInSamples > 0)
+    {
+        juce::AudioBuffer<float> first(static_cast<int>(reader->numChannels), 1);
+        watch->forgetReads();
+        reader->read(&first, 0, 1, 0, true, true);
+        const juce::int64 dataStart = watch->getFirstRead().value_or(watch->getTotalLength());
+        const auto frameBytes = static_cast<juce::int64>(reader->numChannels) * (bits / 8);
+        const juce::int64 heldBytes = std::max<juce::int64>(0, watch->getTotalLength() - dataStart);
+        frames = std::min(reader->lengthInSamples, heldBytes / frameBytes);
+    }
+    if (frames > std::numeric_limits<int>::max())
         return refuse("it holds more samples than can be read");
 
     Audio audio;
@@ -41,6 +98,8 @@ std::optional<WavFile::Audio> WavFile::read(const juce::File& file, juce::String
     audio.samples.setSize(static_cast<int>(reader->numChannels), static_cast<int>(frames));
     if (!reader->read(&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
         return refuse("its samples cannot be read");
+    if (opened->getStatus().failed())
+        return refuse("its samples cannot be read (" + opened->getStatus().getErrorMessage() + ")");
     return audio;
 }
 

@@ -21,12 +21,13 @@ public:
     /** The most channels read accepts: the widest bus the plug-in takes. */
     static constexpr int maximumChannels = 14;
 
-    /** The file's samples and rate, or nothing (with the reason in reason, when given) when it
-        cannot be read as WAV, has more than maximumChannels channels or samples of another size
-        than 8, 16, 24 or 32 bits. Those are refused from the header, before any sample is read: the
-        framework's reader never ends on a frame of more than 5,760 bytes and reads other sample
-        sizes as garbage. A header that declares more samples than the file holds gives the samples
-        the file holds. */
+    /** The file's samples and rate, or nothing (with the reason in reason, when given) when it does
+        not exist, is a folder, cannot be opened or read, is no WAV file, or has more than
+        maximumChannels channels or samples of another size than 8, 16, 24 or 32 bits. Those are
+        refused from the header, before any sample is read: the framework's reader never ends on a
+        frame of more than 5,760 bytes and reads other sample sizes as garbage. A header that
+        declares more samples than the file holds gives the whole frames the file holds from its
+        data chunk's start on. */
     static std::optional<Audio> read(const juce::File& file, juce::String* reason = nullptr);
 
     /** Writes the samples as 32-bit float WAV, replacing the file; false when it cannot, and then the
