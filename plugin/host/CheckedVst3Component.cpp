@@ -18,19 +18,6 @@ namespace velk
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
-/** Marks a host call into the component for as long as it lives. */
-class HostCall : public HostCallScope
-{
-public:
-    HostCall()
-        : HostCallScope(HostCallScope::Call::fromHost)
-    {
-    }
-};
-} // namespace
-
 IPtr<CheckedVst3Component> CheckedVst3Component::wrap(FUnknown* inner, Rules rules)
 {
     auto checked = owned(new CheckedVst3Component(inner, std::move(rules)));
@@ -114,13 +101,13 @@ uint32 PLUGIN_API CheckedVst3Component::release()
 
 tresult PLUGIN_API CheckedVst3Component::initialize(FUnknown* context)
 {
-    const HostCall call;
+    const HostCallScope call;
     return component->initialize(context);
 }
 
 tresult PLUGIN_API CheckedVst3Component::terminate()
 {
-    const HostCall call;
+    const HostCallScope call;
     return component->terminate();
 }
 
@@ -131,7 +118,7 @@ tresult PLUGIN_API CheckedVst3Component::getControllerClassId(TUID classId)
 
 tresult PLUGIN_API CheckedVst3Component::setIoMode(IoMode mode)
 {
-    const HostCall call;
+    const HostCallScope call;
     return component->setIoMode(mode);
 }
 
@@ -154,19 +141,19 @@ tresult PLUGIN_API CheckedVst3Component::getRoutingInfo(RoutingInfo& inInfo, Rou
 tresult PLUGIN_API CheckedVst3Component::activateBus(MediaType type, BusDirection direction, int32 index,
                                                      TBool state)
 {
-    const HostCall call;
+    const HostCallScope call;
     return component->activateBus(type, direction, index, state);
 }
 
 tresult PLUGIN_API CheckedVst3Component::setActive(TBool state)
 {
-    const HostCall call;
+    const HostCallScope call;
     return component->setActive(state);
 }
 
 tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
 {
-    const HostCall call;
+    const HostCallScope call;
     // Nothing asks the host to restart while it hands over a state, not even a host call made from
     // the host's own stream.
     const HostHandlerGate::ScopedLoad load;
@@ -193,7 +180,7 @@ tresult PLUGIN_API CheckedVst3Component::setState(IBStream* state)
 
 tresult PLUGIN_API CheckedVst3Component::getState(IBStream* state)
 {
-    const HostCall call;
+    const HostCallScope call;
     if (state == nullptr)
         return kInvalidArgument;
     try
@@ -213,7 +200,7 @@ tresult PLUGIN_API CheckedVst3Component::getState(IBStream* state)
 tresult PLUGIN_API CheckedVst3Component::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                             SpeakerArrangement* outputs, int32 numOuts)
 {
-    const HostCall call;
+    const HostCallScope call;
     return processor->setBusArrangements(inputs, numIns, outputs, numOuts);
 }
 
@@ -242,7 +229,7 @@ int32_t CheckedVst3Component::limitBlockSize(int32_t announced) const
 
 tresult PLUGIN_API CheckedVst3Component::setupProcessing(ProcessSetup& setup)
 {
-    const HostCall call;
+    const HostCallScope call;
     ProcessSetup limited = setup;
     limited.maxSamplesPerBlock = limitBlockSize(setup.maxSamplesPerBlock);
     const tresult result = processor->setupProcessing(limited);
@@ -358,19 +345,19 @@ uint32 PLUGIN_API CheckedVst3Component::getTailSamples()
 
 tresult PLUGIN_API CheckedVst3Component::connect(IConnectionPoint* other)
 {
-    const HostCall call;
+    const HostCallScope call;
     return connection != nullptr ? connection->connect(other) : kNotImplemented;
 }
 
 tresult PLUGIN_API CheckedVst3Component::disconnect(IConnectionPoint* other)
 {
-    const HostCall call;
+    const HostCallScope call;
     return connection != nullptr ? connection->disconnect(other) : kNotImplemented;
 }
 
 tresult PLUGIN_API CheckedVst3Component::notify(IMessage* message)
 {
-    const HostCall call;
+    const HostCallScope call;
     return connection != nullptr ? connection->notify(message) : kNotImplemented;
 }
 

@@ -13,19 +13,6 @@ namespace velk
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-namespace
-{
-/** Marks a host call into the layer for as long as it lives. */
-class HostCall : public HostCallScope
-{
-public:
-    HostCall()
-        : HostCallScope(HostCallScope::Call::fromHost)
-    {
-    }
-};
-} // namespace
-
 IPtr<CheckedVst3Controller> CheckedVst3Controller::wrap(FUnknown* inner)
 {
     auto checked = owned(new CheckedVst3Controller(inner));
@@ -137,7 +124,7 @@ HostLink* CheckedVst3Controller::findLink()
 
 tresult PLUGIN_API CheckedVst3Controller::initialize(FUnknown* context)
 {
-    const HostCall call;
+    const HostCallScope call;
     const tresult result = controller->initialize(context);
     arrive();
     return result;
@@ -145,7 +132,7 @@ tresult PLUGIN_API CheckedVst3Controller::initialize(FUnknown* context)
 
 tresult PLUGIN_API CheckedVst3Controller::terminate()
 {
-    const HostCall call;
+    const HostCallScope call;
     if (link != nullptr)
         link->detach(*this);
     link = nullptr;
@@ -159,7 +146,7 @@ tresult PLUGIN_API CheckedVst3Controller::terminate()
 tresult CheckedVst3Controller::loadState(tresult (PLUGIN_API IEditController::*load)(IBStream*),
                                          IBStream* state)
 {
-    const HostCall call;
+    const HostCallScope call;
     // From the start: what the host's handler is told on arrival may call back into the plug-in.
     const HostHandlerGate::ScopedLoad scope;
     arrive(Call::loading);
@@ -184,7 +171,7 @@ tresult PLUGIN_API CheckedVst3Controller::setState(IBStream* state)
 
 tresult PLUGIN_API CheckedVst3Controller::getState(IBStream* state)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return controller->getState(state);
 }
@@ -228,7 +215,7 @@ ParamValue PLUGIN_API CheckedVst3Controller::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamValue value)
 {
-    const HostCall call;
+    const HostCallScope call;
     const HostHandlerGate::ScopedLoad load;
     arrive(Call::loading);
     // A program change loads the program here; the host hears of its values before the call
@@ -240,7 +227,7 @@ tresult PLUGIN_API CheckedVst3Controller::setParamNormalized(ParamID id, ParamVa
 
 tresult PLUGIN_API CheckedVst3Controller::setComponentHandler(IComponentHandler* handler)
 {
-    const HostCall call;
+    const HostCallScope call;
     if (handler != nullptr && handlerGate != nullptr && handlerGate->wraps(handler))
         return kResultTrue;
     IPtr<HostHandlerGate> gate = handler != nullptr ? HostHandlerGate::wrap(handler) : nullptr;
@@ -256,7 +243,7 @@ tresult PLUGIN_API CheckedVst3Controller::setComponentHandler(IComponentHandler*
 
 IPlugView* PLUGIN_API CheckedVst3Controller::createView(FIDString name)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     // The host's view and frame calls are marked as the layer's are (CheckedVst3View).
     return CheckedVst3View::wrap(controller->createView(name));
@@ -264,28 +251,28 @@ IPlugView* PLUGIN_API CheckedVst3Controller::createView(FIDString name)
 
 tresult PLUGIN_API CheckedVst3Controller::setKnobMode(KnobMode mode)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return controller2->setKnobMode(mode);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::openHelp(TBool onlyCheck)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return controller2->openHelp(onlyCheck);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::openAboutBox(TBool onlyCheck)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return controller2->openAboutBox(onlyCheck);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::connect(IConnectionPoint* other)
 {
-    const HostCall call;
+    const HostCallScope call;
     const tresult result = connection->connect(other);
     arrive();
     return result;
@@ -293,14 +280,14 @@ tresult PLUGIN_API CheckedVst3Controller::connect(IConnectionPoint* other)
 
 tresult PLUGIN_API CheckedVst3Controller::disconnect(IConnectionPoint* other)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return connection->disconnect(other);
 }
 
 tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
 {
-    const HostCall call;
+    const HostCallScope call;
     // The framework's component introduces itself by a message where the host connects the two
     // through proxies; the link is found afterwards.
     const tresult result = connection->notify(message);
@@ -310,7 +297,7 @@ tresult PLUGIN_API CheckedVst3Controller::notify(IMessage* message)
 
 tresult PLUGIN_API CheckedVst3Controller::selectUnit(UnitID unitId)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return CheckedVst3UnitInfo::selectUnit(unitId);
 }
@@ -324,7 +311,7 @@ tresult PLUGIN_API CheckedVst3Controller::getMidiControllerAssignment(int32 busI
 
 tresult PLUGIN_API CheckedVst3Controller::setChannelContextInfos(IAttributeList* list)
 {
-    const HostCall call;
+    const HostCallScope call;
     arrive();
     return infoListener->setChannelContextInfos(list);
 }

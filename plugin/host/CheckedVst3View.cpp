@@ -8,19 +8,6 @@ namespace velk
 
 using namespace Steinberg;
 
-namespace
-{
-/** Marks a host call into the view for as long as it lives. */
-class HostCall : public HostCallScope
-{
-public:
-    HostCall()
-        : HostCallScope(HostCallScope::Call::fromHost)
-    {
-    }
-};
-} // namespace
-
 IPlugView* CheckedVst3View::wrap(IPlugView* inner)
 {
     if (inner == nullptr)
@@ -81,13 +68,13 @@ uint32 PLUGIN_API CheckedVst3View::release()
 
 tresult PLUGIN_API CheckedVst3View::isPlatformTypeSupported(FIDString type)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->isPlatformTypeSupported(type);
 }
 
 tresult PLUGIN_API CheckedVst3View::attached(void* parent, FIDString type)
 {
-    const HostCall call;
+    const HostCallScope call;
     if (removalWaits)
         return kResultFalse;
     const tresult result = view->attached(parent, type);
@@ -99,7 +86,7 @@ tresult PLUGIN_API CheckedVst3View::removed()
 {
     if (!HostCallScope::isActive())
     {
-        const HostCall call;
+        const HostCallScope call;
         return removeInner();
     }
     // The framework's window, or the editor, is still on the stack: it goes once they are done.
@@ -126,62 +113,62 @@ tresult CheckedVst3View::removeInner()
 
 tresult PLUGIN_API CheckedVst3View::onWheel(float distance)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->onWheel(distance);
 }
 
 tresult PLUGIN_API CheckedVst3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->onKeyDown(key, keyCode, modifiers);
 }
 
 tresult PLUGIN_API CheckedVst3View::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->onKeyUp(key, keyCode, modifiers);
 }
 
 tresult PLUGIN_API CheckedVst3View::getSize(ViewRect* size)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->getSize(size);
 }
 
 tresult PLUGIN_API CheckedVst3View::onSize(ViewRect* newSize)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->onSize(newSize);
 }
 
 tresult PLUGIN_API CheckedVst3View::onFocus(TBool state)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->onFocus(state);
 }
 
 tresult PLUGIN_API CheckedVst3View::setFrame(IPlugFrame* hostFrame)
 {
-    const HostCall call;
+    const HostCallScope call;
     frame.setHostFrame(hostFrame);
     return kResultTrue;
 }
 
 tresult PLUGIN_API CheckedVst3View::canResize()
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->canResize();
 }
 
 tresult PLUGIN_API CheckedVst3View::checkSizeConstraint(ViewRect* rect)
 {
-    const HostCall call;
+    const HostCallScope call;
     return view->checkSizeConstraint(rect);
 }
 
 tresult PLUGIN_API CheckedVst3View::setContentScaleFactor(ScaleFactor factor)
 {
-    const HostCall call;
+    const HostCallScope call;
     return scaleSupport->setContentScaleFactor(factor);
 }
 

@@ -51,7 +51,8 @@ public:
         view
     };
 
-    explicit HostCallScope(Call call);
+    /** Marks a call of that kind (by default, the host's call into the plug-in). */
+    explicit HostCallScope(Call call = Call::fromHost);
     ~HostCallScope();
 
     HostCallScope(const HostCallScope&) = delete;

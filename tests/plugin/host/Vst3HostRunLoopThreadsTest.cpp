@@ -9,6 +9,7 @@
 #include "plugin/host/Vst3MemoryStream.h"
 
 #include "support/EditorActions.h"
+#include "support/RunLoopFrame.h"
 #include "support/Vst3TestInstance.h"
 #include "support/Watchdog.h"
 #include "support/WrapperTestSupport.h"
@@ -17,8 +18,6 @@
 #include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 
 #include <gtest/gtest.h>
-
-#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,100 +35,6 @@ namespace
 {
 
 using namespace vst3test;
-using Clock = std::chrono::steady_clock;
-
-/** The frame a host gives the editor's view, with the host's run loop: the handlers the framework
-    registers are called back on the thread that runs the loop, whenever their descriptor is ready. */
-class RunLoopFrame : public IPlugFrame, public Linux::IRunLoop
-{
-public:
-    tresult PLUGIN_API queryInterface(const TUID interfaceId, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(interfaceId, FUnknown_iid) ||
-            FUnknownPrivate::iidEqual(interfaceId, IPlugFrame_iid))
-            *object = static_cast<IPlugFrame*>(this);
-        else if (FUnknownPrivate::iidEqual(interfaceId, Linux::IRunLoop_iid))
-            *object = static_cast<Linux::IRunLoop*>(this);
-        else
-            *object = nullptr;
-        return *object != nullptr ? kResultOk : kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override
-    {
-        if (whenResized)
-            whenResized();
-        return kResultOk;
-    }
-
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        handlers.emplace_back(IPtr<Linux::IEventHandler>(handler), fd);
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
-    {
-        handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
-                                      [handler](const auto& entry) { return entry.first.get() == handler; }),
-                       handlers.end());
-        return kResultOk;
-    }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override
-    {
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler*) override { return kResultOk; }
-
-    /** Runs the loop until done answers true (true) or timeout passes (false). */
-    bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(60))
-    {
-        const auto end = Clock::now() + timeout;
-        while (!done())
-        {
-            if (Clock::now() > end)
-                return false;
-            runOnce();
-        }
-        return true;
-    }
-
-    /** Runs the loop for a while. */
-    void runFor(std::chrono::milliseconds time)
-    {
-        const auto end = Clock::now() + time;
-        runUntil([end] { return Clock::now() > end; }, time + std::chrono::seconds(1));
-    }
-
-    /** Whether any handler is registered. */
-    bool isUsed() const { return !handlers.empty(); }
-
-    /** What the host does when the view asks to be resized. */
-    std::function<void()> whenResized;
-
-private:
-    void runOnce()
-    {
-        const auto registered = handlers;
-        std::vector<pollfd> descriptors;
-        for (const auto& entry : registered)
-            descriptors.push_back({entry.second, POLLIN, 0});
-        if (descriptors.empty())
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return;
-        }
-        if (::poll(descriptors.data(), descriptors.size(), 5) <= 0)
-            return;
-        for (size_t i = 0; i < descriptors.size(); ++i)
-            if ((descriptors[i].revents & POLLIN) != 0)
-                registered[i].first->onFDIsSet(descriptors[i].fd);
-    }
-
-    std::vector<std::pair<IPtr<Linux::IEventHandler>, int>> handlers;
-};
 
 /** What the host does from inside the plug-in's call. */
 enum class Ending

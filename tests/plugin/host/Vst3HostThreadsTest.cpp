@@ -11,6 +11,7 @@
 #include "plugin/presets/ProcessorSettingsManager.h"
 
 #include "support/EditorActions.h"
+#include "support/RunLoopFrame.h"
 #include "support/Vst3TestInstance.h"
 #include "support/Watchdog.h"
 #include "support/WrapperTestSupport.h"
@@ -518,39 +519,6 @@ void PrintTo(ClosingCall call, std::ostream* out)
     *out << (call == ClosingCall::beginEdit ? "beginEdit" : "performEdit");
 }
 
-/** The frame the host gives the editor's view, with the host's run loop (which the framework looks
-    for on Linux); the editor is never attached to a window, so neither is used. */
-class HostFrame : public IPlugFrame, public Linux::IRunLoop
-{
-public:
-    tresult PLUGIN_API queryInterface(const TUID interfaceId, void** object) override
-    {
-        if (FUnknownPrivate::iidEqual(interfaceId, FUnknown_iid) ||
-            FUnknownPrivate::iidEqual(interfaceId, IPlugFrame_iid))
-            *object = static_cast<IPlugFrame*>(this);
-        else if (FUnknownPrivate::iidEqual(interfaceId, Linux::IRunLoop_iid))
-            *object = static_cast<Linux::IRunLoop*>(this);
-        else
-            *object = nullptr;
-        return *object != nullptr ? kResultOk : kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
-
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler*, Linux::FileDescriptor) override
-    {
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler*) override { return kResultOk; }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler*, Linux::TimerInterval) override
-    {
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler*) override { return kResultOk; }
-};
-
 /** A host that closes the editor (IPlugView::removed, then release) from inside the first gesture
     begin or value edit an editor action sends it. VST3 does not forbid that. */
 class Vst3HostThreadsClosingTheEditor
@@ -568,7 +536,7 @@ TEST_P(Vst3HostThreadsClosingTheEditor, TheActionEndsSafelyAndThePlugInGoesOn)
     // The host shows the editor: its thread is the framework's message thread.
     asHost(HostThread::framework, [&] { instance.connectHost(); });
 
-    HostFrame frame;
+    RunLoopFrame frame;
     IPlugView* view = nullptr;
     const auto open = [&]
     {
