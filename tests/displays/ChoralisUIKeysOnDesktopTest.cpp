@@ -456,6 +456,86 @@ TEST_F(ChoralisUIKeysOnDesktop, TheHeaderChangesNothingBehindAPageOrADialog)
     }
 }
 
+// Tab through the preset file dialogs visits only stops that take keys (an enabled button, a text field
+// that can be edited, a list with rows), and each shows that it holds the focus: its pixels change as it
+// takes the focus and as it gives it up (a ring, the text field's and the list's outline). The load
+// dialog's list shows it before any row is chosen; a list without rows is no stop.
+TEST_F(ChoralisUIKeysOnDesktop, TabThroughTheFileDialogsVisitsOnlyStopsThatShowTheFocus)
+{
+    const juce::File folder = fixture.processor.getUserPresetFolder();
+    struct Case
+    {
+        const char* name;
+        Page page;
+        bool withFile;
+        std::vector<juce::String> cycle; // from the focus the dialog opens with
+    };
+    const Case cases[] = {
+        {"load", Page::loadDialog, true, {"presetFileList", "cancelButton", "menuButton", "upButton"}},
+        {"load-empty", Page::loadDialog, false, {"upButton", "cancelButton", "menuButton"}},
+        {"save",
+         Page::saveDialog,
+         true,
+         {"fileNameField", "cancelButton", "menuButton", "upButton", "presetFileList"}},
+        {"save-empty", Page::saveDialog, false, {"fileNameField", "cancelButton", "menuButton", "upButton"}},
+    };
+    auto& editor = fixture.editor();
+    const auto areaOf = [&](juce::Component* stop)
+    { return editor.getLocalArea(stop, stop->getLocalBounds()); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        if (c.withFile)
+            TemporaryPresetFolders::write(folder.getChildFile("Mine.xml"), "<Preset/>");
+        clickAt(background);
+        ASSERT_NE(openPage(c.page), nullptr);
+
+        std::vector<juce::String> visited;
+        juce::Component* previous = nullptr;
+        juce::Image before;
+        for (size_t step = 0; step <= c.cycle.size(); ++step)
+        {
+            if (step > 0)
+                press(juce::KeyPress::tabKey);
+            juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_NE(focused, nullptr);
+            const juce::String name = focusedName();
+            visited.push_back(name);
+            auto* const button = dynamic_cast<juce::Button*>(focused);
+            auto* const field = dynamic_cast<juce::TextEditor*>(focused);
+            auto* const list = dynamic_cast<juce::ListBox*>(focused);
+            EXPECT_TRUE((button != nullptr && button->isEnabled()) ||
+                        (field != nullptr && !field->isReadOnly()) ||
+                        (list != nullptr && list->getModel()->getNumRows() > 0))
+                << name << " takes no keys";
+
+            const juce::String snapshot = c.page == Page::loadDialog && name == "presetFileList"
+                                              ? juce::String("keys-file-dialog-list-focus")
+                                              : "keys-file-dialog-" + juce::String(c.name) + "-" + name;
+            const juce::Image image = renderSnapshot(editor, snapshot);
+            if (previous != nullptr)
+            {
+                const auto expectChanged = [&](juce::Component* stop, const char* how)
+                {
+                    const juce::Rectangle<int> area = areaOf(stop);
+                    EXPECT_GE(countChangedPixels(image, before, area), area.getWidth() + area.getHeight())
+                        << stop->getName() << " shows nothing as it " << how;
+                };
+                expectChanged(focused, "takes the focus");
+                expectChanged(previous, "gives the focus up");
+            }
+            previous = focused;
+            before = image;
+        }
+        std::vector<juce::String> expected = c.cycle;
+        expected.push_back(c.cycle.front());
+        EXPECT_EQ(visited, expected);
+        closePage(c.page);
+    }
+}
+
 // A value box that closes with Return or Escape leaves the keyboard with the editor, at the box: the typed
 // value stays (Return) or goes (Escape), and Tab and Shift+Tab go on from the box. The framework's own
 // label would leave no component focused, and no key would reach the editor any more.
