@@ -432,6 +432,11 @@ std::vector<juce::Component*> ChoralisUI::getTabStops()
     return stops;
 }
 
+void ChoralisUI::openPageChanged()
+{
+    header->setPageOpen(getOpenPage() != nullptr);
+}
+
 void ChoralisUI::paint(juce::Graphics& g)
 {
     g.fillAll(findColour(juce::ResizableWindow::backgroundColourId));

@@ -95,6 +95,10 @@ public:
     // juce::Button::Listener
     void buttonClicked(juce::Button* button) override;
 
+protected:
+    /** Tells the header, which refuses what would change the settings behind an open page. */
+    void openPageChanged() override;
+
 private:
     // Each adds a child, configured as the editor shows it, with translated texts.
     ProcessorParameterSlider& addSlider(std::unique_ptr<ProcessorParameterSlider>& slider, const char* name,

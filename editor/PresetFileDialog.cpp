@@ -137,6 +137,8 @@ PresetFileDialog::PresetFileDialog(Mode dialogMode, const juce::String& title, c
     nameField.setName("fileNameField");
     nameField.setMultiLine(false);
     nameField.setReadOnly(mode == Mode::open);
+    // Read-only, it would be a stop that takes no key and shows no focus.
+    nameField.setWantsKeyboardFocus(mode == Mode::save);
     nameField.onReturnKey = [this] { confirm(); };
     nameField.onEscapeKey = [this] { cancel(); };
     nameField.onTextChange = [this]
@@ -179,13 +181,21 @@ void PresetFileDialog::setFolder(const juce::File& newFolder)
     folderCount = entries.size();
     entries.addArray(visibleSorted(velk::PresetLibrary::listFolder(folder, false), true));
     folderLabel.setText(displayText(bytesOf(folder)), juce::dontSendNotification);
-    upButton.setEnabled(parentOf(folder) != folder);
+    // A list without rows takes no keys, and there is no way up from the top: neither is a stop then,
+    // and the focus either held goes on to where the keys work first.
+    const bool atTop = parentOf(folder) == folder;
+    const bool focusGoes =
+        (list.hasKeyboardFocus(true) && entries.isEmpty()) || (upButton.hasKeyboardFocus(true) && atTop);
+    upButton.setEnabled(!atTop);
+    list.setWantsKeyboardFocus(!entries.isEmpty());
     selectedFile = juce::File();
     list.deselectAllRows();
     list.updateContent();
     list.scrollToEnsureRowIsOnscreen(0);
     askToReplace({});
     updateConfirmButton();
+    if (focusGoes)
+        grabFirstFocus();
 }
 
 void PresetFileDialog::chooseEntry(int row)
@@ -269,8 +279,12 @@ void PresetFileDialog::grabFirstFocus()
 {
     if (mode == Mode::save)
         nameField.grabKeyboardFocus();
-    else
+    else if (list.getWantsKeyboardFocus())
         list.grabKeyboardFocus();
+    else if (upButton.isEnabled())
+        upButton.grabKeyboardFocus();
+    else
+        cancelButton.grabKeyboardFocus();
 }
 
 bool PresetFileDialog::keyPressed(const juce::KeyPress& key)

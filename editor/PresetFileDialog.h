@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/FocusKeepingTextEditor.h"
+#include "editor/FocusOutlineListBox.h"
 #include "editor/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,6 +18,11 @@
     its bytes (paths are taken apart and joined as bytes); a control character in a name (a line
     break) shows as U+FFFD, and a listed file chosen by its row is the file itself, whatever its name
     holds. The process's current folder and environment are never touched.
+
+    Keys: Tab reaches only the controls that take keys, and each shows that it holds the focus: the
+    list while it has rows (its outline; arrows choose a file), the name field when saving (it is
+    read-only when opening, where it shows the chosen file), and the buttons while they are enabled.
+    Escape cancels from any of them.
 
     The choice (a default juce::File when cancelled) reaches the callback asynchronously, after the
     call that made it, and never once the dialog is gone, so the callback may delete the dialog.
@@ -57,7 +63,8 @@ public:
     void cancel();
 
     /** Gives the keyboard focus to where the keys work first: the name field when saving, the list
-        (whose arrow keys choose a file) when opening. */
+        (whose arrow keys choose a file) when opening; with no rows to choose, the way up (Cancel at
+        the top of the file system). */
     void grabFirstFocus();
 
     /** The file that saving would replace, while the dialog asks; a default juce::File otherwise. */
@@ -103,7 +110,7 @@ private:
     juce::Label titleLabel;
     IconButton upButton{"upButton"};
     juce::Label folderLabel;
-    juce::ListBox list;
+    FocusOutlineListBox list;
     juce::Label nameLabel;
     FocusKeepingTextEditor nameField;
     juce::Label replaceLabel;

@@ -225,6 +225,23 @@ void ProcessorHeaderComponent::setEditor(velk::audio::ProcessorUI& editorToUse)
     repaint();
 }
 
+void ProcessorHeaderComponent::setPageOpen(bool open)
+{
+    if (open)
+        closeSearch();
+    const std::initializer_list<juce::Button*> settingsButtons{
+        previousPresetButton.get(), currentPresetButton.get(), nextPresetButton.get(),
+        searchPresetButton.get(),   undoButton.get(),          redoButton.get(),
+        aSettingsButton.get(),      bSettingsButton.get(),     copyButton.get()};
+    for (juce::Button* button : settingsButtons)
+    {
+        // The framework would leave no component focused.
+        if (open && editor != nullptr && button->hasKeyboardFocus(true))
+            editor->grabKeyboardFocus();
+        button->setEnabled(!open);
+    }
+}
+
 void ProcessorHeaderComponent::presetChanged(const juce::String& name)
 {
     // The latest name wins, whichever thread told it.
@@ -531,7 +548,8 @@ void ProcessorHeaderComponent::buildMainMenu()
     if (settingsManager != nullptr)
         settingsManager->addPreferenceProperties(rows);
     if (!rows.empty())
-        mainMenu.addItem(preferencesItem, TRANS("Show Preferences..."));
+        mainMenu.addItem(preferencesItem, TRANS("Show Preferences..."),
+                         editor->getPresetFileDialog() == nullptr);
 
     mainMenu.addSeparator();
     mainMenu.addItem(aboutItem, TRANS("About") + " " + title + "...");

@@ -88,6 +88,12 @@ public:
         current preset name, and listens for name changes. */
     void setEditor(velk::audio::ProcessorUI& editor);
 
+    /** While a page covers the editor below the header (the preferences page, the preset file
+        dialog), the buttons that would change the settings out of sight behind it are disabled: the
+        preset controls, undo and redo, A/B and its copy; an open search closes. The logo and the
+        main menu stay. A button that loses the keyboard focus so gives it to the editor. */
+    void setPageOpen(bool open);
+
     /** Shows a new current preset name; any thread (see the class comment). */
     void presetChanged(const juce::String& name) override;
 
@@ -105,7 +111,8 @@ public:
 
     /** Fills the main menu: the product's own items and a separator when there are any; help while
         it is available; the preferences item when the editor or the preset manager has preference
-        rows; a separator and the about item ("About <title>..."). */
+        rows (disabled while the preset file dialog is open, which would cover the page); a separator
+        and the about item ("About <title>..."). */
     void buildMainMenu();
 
     /** Carries out a main menu choice. */

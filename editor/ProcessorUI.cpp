@@ -221,6 +221,8 @@ ProcessorSettingsManager* ProcessorUI::getSettingsManager() const
 
 void ProcessorUI::showPreferences()
 {
+    if (presetFileDialog != nullptr)
+        return;
     PropertyRepresentationList list;
     SettingsKeyList keys;
     if (ProcessorSettingsManager* manager = getSettingsManager())
@@ -246,6 +248,7 @@ void ProcessorUI::showPreferences()
         preferencesPage =
             std::make_unique<PropertyEditor>(TRANS("Preferences"), this, PropertyEditor::embeddedPage);
         addChildComponent(*preferencesPage);
+        preferencesPage->addComponentListener(this);
         preferencesPage->disableAutoSize();
         preferencesPage->setBounds(0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight));
         // The resize corner stays usable over the page.
@@ -443,6 +446,7 @@ void ProcessorUI::showPresetFileDialog(PresetFileDialog::Mode mode, const juce::
             if (file != juce::File())
                 chosen(file);
         });
+    presetFileDialog->addComponentListener(this);
     addAndMakeVisible(*presetFileDialog);
     presetFileDialog->setBounds(0, headerHeight, getWidth(), std::max(0, getHeight() - headerHeight));
     resizeCorner->toFront(false);
@@ -458,6 +462,9 @@ void ProcessorUI::setResizable(bool shouldBeResizable)
 
 bool ProcessorUI::keyPressed(const juce::KeyPress& key)
 {
+    // Keys in the page itself reach its own handling first; these come from the header or the editor.
+    if (key == juce::KeyPress(juce::KeyPress::escapeKey))
+        return cancelOpenPage();
     auto* const button = dynamic_cast<juce::Button*>(juce::Component::getCurrentlyFocusedComponent());
     if (key != juce::KeyPress(juce::KeyPress::spaceKey) || button == nullptr || !isParentOf(button) ||
         !button->isEnabled())
@@ -483,6 +490,25 @@ juce::Component* ProcessorUI::getOpenPage() const
     if (preferencesPage != nullptr && preferencesPage->isVisible())
         return preferencesPage.get();
     return nullptr;
+}
+
+void ProcessorUI::openPageChanged() {}
+
+void ProcessorUI::componentVisibilityChanged(juce::Component&)
+{
+    openPageChanged();
+}
+
+bool ProcessorUI::cancelOpenPage()
+{
+    juce::Component* const page = getOpenPage();
+    if (page == nullptr)
+        return false;
+    if (page == presetFileDialog.get())
+        presetFileDialog->cancel();
+    else
+        preferencesPage->cancel();
+    return true;
 }
 
 void ProcessorUI::resized()

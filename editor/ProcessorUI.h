@@ -47,16 +47,18 @@ namespace velk::audio
     stray Return would press that button. Tab and Shift+Tab go round the stops of getTabStops
     (EditorTabOrder); Return and space press a button that holds the focus; a click on a button of
     the header, the product editor or the meter leaves the focus where it was (those buttons are made
-    so). A KeyboardFocusKeeper keeps the focus where a click put it while the window system moves the
-    input focus between the host's window and the editor's, and the alerts and the preset file dialog
-    give the focus back to where it was when they close.
+    so). While a page covers the editor below the header (the preferences page, the preset file
+    dialog), Escape closes it from wherever the keys are in the editor, the header included. A
+    KeyboardFocusKeeper keeps the focus where a click put it while the window system moves the input
+    focus between the host's window and the editor's, and the alerts and the preset file dialog give
+    the focus back to where it was when they close.
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
     calls refresh.
     @see ProcessorEditorWrapper (which hosts it), PropertyEditor (the preferences page),
          ProcessorHeaderComponent (the header bar), PresetFileDialog */
-class ProcessorUI : public juce::Component, public PropertyContainer
+class ProcessorUI : public juce::Component, public PropertyContainer, private juce::ComponentListener
 {
 public:
     /** Keys of the editor's settings. */
@@ -120,7 +122,8 @@ public:
     ProcessorSettingsManager* getSettingsManager() const;
 
     /** Builds (or rebuilds) the preferences page over the editor below the header and shows it;
-        nothing when there are no rows. */
+        nothing when there are no rows or while the preset file dialog is open (it would cover the
+        dialog). */
     void showPreferences();
 
     /** Identifiers of the preset menu's items. */
@@ -193,7 +196,8 @@ public:
     std::function<void()> onInterfaceLanguageChosen;
 
     void resized() override;
-    /** Space presses the button of the editor that holds the keyboard focus. */
+    /** Space presses the button of the editor that holds the keyboard focus; Escape closes the page
+        that is open as its Cancel does (the preset file dialog before the preferences page). */
     bool keyPressed(const juce::KeyPress& key) override;
     /** The Tab order of getTabStops (EditorTabOrder). */
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
@@ -208,6 +212,10 @@ protected:
     /** The page that covers the editor below the header while it is open (the preset file dialog
         over the preferences page), or null. */
     juce::Component* getOpenPage() const;
+
+    /** Called when the preferences page or the preset file dialog has opened or closed (getOpenPage
+        tells which is open now); nothing here. */
+    virtual void openPageChanged();
 
     BaseAudioProcessor& processor;
     /** The interface languages the preferences page offers (codes of editing::UILanguage). */
@@ -230,6 +238,10 @@ private:
         chosen receives the file, never a cancelled choice, and only while the editor lives. */
     void showPresetFileDialog(PresetFileDialog::Mode mode, const juce::String& title,
                               std::function<void(const juce::File&)> chosen);
+    /** A page opened or closed. */
+    void componentVisibilityChanged(juce::Component& page) override;
+    /** Closes the open page as its Cancel does; false when none is open. */
+    bool cancelOpenPage();
     /** Applies a checked preset document after an undo step; false when the manager refuses it. */
     bool applyPresetAsEdit(const juce::XmlElement& preset);
     /** Whether the parameter has an ID that begins name. */

@@ -215,6 +215,11 @@ void PropertyEditor::close(int result)
         exitModalState(result);
 }
 
+void PropertyEditor::cancel()
+{
+    close(cancelResult);
+}
+
 void PropertyEditor::buttonClicked(juce::Button* button)
 {
     if (button == applyButton.get())
@@ -228,7 +233,7 @@ void PropertyEditor::buttonClicked(juce::Button* button)
     }
     else if (button == cancelButton.get())
     {
-        close(cancelResult);
+        cancel();
     }
 }
 
@@ -245,7 +250,7 @@ bool PropertyEditor::keyPressed(const juce::KeyPress& key, juce::Component*)
     }
     if (key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        close(cancelResult);
+        cancel();
         return true;
     }
     return false;

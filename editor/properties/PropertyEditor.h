@@ -85,6 +85,8 @@ public:
     DisplayMode getDisplayMode() const { return displayMode; }
 
     void applyChanges() override;
+    /** Closes without writing, as Cancel and Escape do. */
+    void cancel();
     void notifyListeners(int key, const std::shared_ptr<Variant::BaseVariantImpl>& value) override;
 
     /** Shows a modal settings window over container, titled title, centred on the screen at the

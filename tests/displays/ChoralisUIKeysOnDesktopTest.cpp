@@ -3,6 +3,7 @@
 // that the keyboard focus moves as it does in a host.
 
 #include "displays/EqualizerCurveEditor.h"
+#include "editor/PresetFileDialog.h"
 #include "editor/ProcessorHeaderComponent.h"
 
 #include "support/ChoralisEditorFixture.h"
@@ -96,8 +97,76 @@ protected:
         return values;
     }
 
+    /** The pages that cover the body below the header. */
+    enum class Page
+    {
+        preferences,
+        saveDialog,
+        loadDialog
+    };
+    struct PageCase
+    {
+        const char* name;
+        Page page;
+    };
+    static constexpr PageCase pageCases[] = {
+        {"the preferences page", Page::preferences},
+        {"the save dialog", Page::saveDialog},
+        {"the load dialog", Page::loadDialog},
+    };
+
+    /** Opens a page as the main menu or the preset menu does; the page. */
+    juce::Component* openPage(Page page)
+    {
+        if (page == Page::preferences)
+        {
+            fixture.editor().showPreferences();
+            return fixture.editor().getPreferencesPage();
+        }
+        fixture.editor().presetMenuItemChosen(page == Page::saveDialog
+                                                  ? velk::audio::ProcessorUI::exportPresetItem
+                                                  : velk::audio::ProcessorUI::importPresetItem);
+        dispatchPendingMessages();
+        return fixture.editor().getPresetFileDialog();
+    }
+
+    bool isOpen(Page page) const
+    {
+        if (page != Page::preferences)
+            return fixture.editor().getPresetFileDialog() != nullptr;
+        const juce::Component* const preferences = fixture.editor().getPreferencesPage();
+        return preferences != nullptr && preferences->isVisible();
+    }
+
+    /** Closes a page that is still open, as its Cancel does. */
+    void closePage(Page page)
+    {
+        if (isOpen(page) && page == Page::preferences)
+            fixture.editor().getPreferencesPage()->setVisible(false);
+        else if (isOpen(page))
+            fixture.editor().getPresetFileDialog()->cancel();
+        dispatchPendingMessages();
+    }
+
+    /** The names of the stops Tab visits from the focus on, the focused one first, until it comes back
+        (at most 24). */
+    std::vector<juce::String> tabCycle()
+    {
+        std::vector<juce::String> names{focusedName()};
+        for (int step = 0; step < 24; ++step)
+        {
+            press(juce::KeyPress::tabKey);
+            if (focusedName() == names.front())
+                break;
+            names.push_back(focusedName());
+        }
+        return names;
+    }
+
     /** A point of the editor's background, which takes no focus of its own. */
     const juce::Point<int> background{700, 300};
+    /** A point of an open page's or dialog's background, left of its controls. */
+    const juce::Point<int> pageBackground{6, 300};
 
     ChoralisEditorFixture fixture;
     std::unique_ptr<HostWindow> window;
@@ -248,7 +317,8 @@ TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
     expected.push_back(cycle.back());
     EXPECT_EQ(walk(false), expected) << "Shift+Tab from the editor starts at the last";
 
-    // Over the preferences page Tab goes from the header to the page, never to the body below it.
+    // Over the preferences page Tab goes from the header to the page, never to the body below it; of the
+    // header only the main menu, which changes nothing behind the page, is a stop.
     fixture.editor().showPreferences();
     juce::Component* const page = fixture.editor().getPreferencesPage();
     clickAt(background);
@@ -259,11 +329,15 @@ TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
         press(juce::KeyPress::tabKey);
         juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
         ASSERT_NE(focused, nullptr);
-        inHeader += fixture.child("header").isParentOf(focused) ? 1 : 0;
+        if (fixture.child("header").isParentOf(focused))
+        {
+            EXPECT_EQ(focused->getName(), "menuButton");
+            ++inHeader;
+        }
         inPage += page->isParentOf(focused) ? 1 : 0;
     }
     EXPECT_EQ(inHeader + inPage, static_cast<int>(cycle.size())) << "no stop below the page";
-    EXPECT_GE(inHeader, static_cast<int>(header.size()));
+    EXPECT_GE(inHeader, 1);
     EXPECT_GE(inPage, 1);
     page->setVisible(false);
 
@@ -276,6 +350,190 @@ TEST_F(ChoralisUIKeysOnDesktop, TabFollowsTheLayoutAndShiftTabIsItsReverse)
     press(juce::KeyPress::tabKey, juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
     press(juce::KeyPress::tabKey, juce::ModifierKeys(juce::ModifierKeys::shiftModifier));
     EXPECT_EQ(focusedName(), "previousPresetButton");
+}
+
+// Escape closes the preferences page and the preset file dialogs from every stop Tab reaches while they
+// are open, the header's among them, from the editor itself (where the focus stays as the preferences
+// page opens) and after a click on the page's background.
+TEST_F(ChoralisUIKeysOnDesktop, EscapeClosesAPageOrADialogFromEveryStop)
+{
+    TemporaryPresetFolders::write(fixture.processor.getUserPresetFolder().getChildFile("Mine.xml"),
+                                  "<Preset/>");
+    for (const PageCase& c : pageCases)
+    {
+        SCOPED_TRACE(c.name);
+        // The preferences page leaves the focus where it was; the dialogs take it.
+        const size_t tabsToFirstStop = c.page == Page::preferences ? 1 : 0;
+        clickAt(background);
+        ASSERT_NE(openPage(c.page), nullptr);
+        for (size_t step = 0; step < tabsToFirstStop; ++step)
+            press(juce::KeyPress::tabKey);
+        const std::vector<juce::String> stops = tabCycle();
+        EXPECT_NE(std::find(stops.begin(), stops.end(), "menuButton"), stops.end()) << "a header stop";
+        closePage(c.page);
+
+        // Each stop, reached with Tab; the focus as the page opened (the editor's, under the preferences
+        // page); the focus a click on the page's background leaves.
+        struct Way
+        {
+            juce::String name;
+            std::function<void()> reach;
+        };
+        std::vector<Way> ways{{"as it opened", [] {}},
+                              {"a click on its background", [&] { clickAt(pageBackground); }}};
+        for (size_t stop = 0; stop < stops.size(); ++stop)
+            ways.push_back({stops[stop], [&, stop]
+                            {
+                                for (size_t step = 0; step < tabsToFirstStop + stop; ++step)
+                                    press(juce::KeyPress::tabKey);
+                                ASSERT_EQ(focusedName(), stops[stop]);
+                            }});
+        for (const Way& way : ways)
+        {
+            SCOPED_TRACE(way.name);
+            clickAt(background);
+            ASSERT_NE(openPage(c.page), nullptr);
+            way.reach();
+            press(juce::KeyPress::escapeKey);
+            dispatchPendingMessages();
+            EXPECT_FALSE(isOpen(c.page)) << "closed from " << focusedName();
+            closePage(c.page);
+        }
+    }
+}
+
+// While a page or a dialog covers the body, no header button changes the settings out of sight behind it:
+// none is a stop, and neither space and Return on "<" and ">" nor a click on any of them loads a preset,
+// undoes, swaps A and B or opens the preset menu or the search. Once the page has closed they work again.
+TEST_F(ChoralisUIKeysOnDesktop, TheHeaderChangesNothingBehindAPageOrADialog)
+{
+    const char* const buttons[] = {"previousPresetButton", "nextPresetButton", "currentPresetButton",
+                                   "searchPresetButton",   "undoButton",       "redoButton",
+                                   "aSettingsButton",      "bSettingsButton",  "copyButton"};
+    for (const PageCase& c : pageCases)
+    {
+        SCOPED_TRACE(c.name);
+        // A step to undo and one to redo.
+        fixture.editor().loadPresetRow(1);
+        fixture.editor().loadPresetRow(2);
+        fixture.processor.undo();
+        dispatchPendingMessages();
+        clickAt(background);
+        ASSERT_NE(openPage(c.page), nullptr);
+        const std::vector<float> values = parameters();
+        const int presetIndex = fixture.processor.getCurrentPresetIndex();
+        const auto expectNothingChanged = [&](const juce::String& what)
+        {
+            dispatchPendingMessages();
+            EXPECT_EQ(parameters(), values) << what;
+            EXPECT_EQ(fixture.processor.getCurrentPresetIndex(), presetIndex) << what;
+            EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << what << ": no menu opened";
+            EXPECT_FALSE(fixture.child<ProcessorHeaderComponent>("header").isSearching()) << what;
+            EXPECT_TRUE(isOpen(c.page)) << what;
+            dispatchPendingMessages();
+        };
+
+        const std::vector<juce::String> stops = tabCycle();
+        for (const char* name : buttons)
+            EXPECT_EQ(std::find(stops.begin(), stops.end(), name), stops.end()) << name << " is a stop";
+        for (const char* name : {"previousPresetButton", "nextPresetButton"})
+        {
+            headerChild(name)->grabKeyboardFocus();
+            type(" ");
+            press(juce::KeyPress::returnKey);
+            expectNothingChanged(juce::String("space and Return on ") + name);
+        }
+        for (const char* name : buttons)
+        {
+            clickOn(name);
+            expectNothingChanged(juce::String("a click on ") + name);
+        }
+        closePage(c.page);
+
+        const int before = fixture.processor.getCurrentPresetIndex();
+        clickOn("nextPresetButton");
+        EXPECT_NE(fixture.processor.getCurrentPresetIndex(), before) << "a click on \">\" loads again";
+    }
+}
+
+// Tab through the preset file dialogs visits only stops that take keys (an enabled button, a text field
+// that can be edited, a list with rows), and each shows that it holds the focus: its pixels change as it
+// takes the focus and as it gives it up (a ring, the text field's and the list's outline). The load
+// dialog's list shows it before any row is chosen; a list without rows is no stop.
+TEST_F(ChoralisUIKeysOnDesktop, TabThroughTheFileDialogsVisitsOnlyStopsThatShowTheFocus)
+{
+    const juce::File folder = fixture.processor.getUserPresetFolder();
+    struct Case
+    {
+        const char* name;
+        Page page;
+        bool withFile;
+        std::vector<juce::String> cycle; // from the focus the dialog opens with
+    };
+    const Case cases[] = {
+        {"load", Page::loadDialog, true, {"presetFileList", "cancelButton", "menuButton", "upButton"}},
+        {"load-empty", Page::loadDialog, false, {"upButton", "cancelButton", "menuButton"}},
+        {"save",
+         Page::saveDialog,
+         true,
+         {"fileNameField", "cancelButton", "menuButton", "upButton", "presetFileList"}},
+        {"save-empty", Page::saveDialog, false, {"fileNameField", "cancelButton", "menuButton", "upButton"}},
+    };
+    auto& editor = fixture.editor();
+    const auto areaOf = [&](juce::Component* stop)
+    { return editor.getLocalArea(stop, stop->getLocalBounds()); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        folder.deleteRecursively();
+        folder.createDirectory();
+        if (c.withFile)
+            TemporaryPresetFolders::write(folder.getChildFile("Mine.xml"), "<Preset/>");
+        clickAt(background);
+        ASSERT_NE(openPage(c.page), nullptr);
+
+        std::vector<juce::String> visited;
+        juce::Component* previous = nullptr;
+        juce::Image before;
+        for (size_t step = 0; step <= c.cycle.size(); ++step)
+        {
+            if (step > 0)
+                press(juce::KeyPress::tabKey);
+            juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+            ASSERT_NE(focused, nullptr);
+            const juce::String name = focusedName();
+            visited.push_back(name);
+            auto* const button = dynamic_cast<juce::Button*>(focused);
+            auto* const field = dynamic_cast<juce::TextEditor*>(focused);
+            auto* const list = dynamic_cast<juce::ListBox*>(focused);
+            EXPECT_TRUE((button != nullptr && button->isEnabled()) ||
+                        (field != nullptr && !field->isReadOnly()) ||
+                        (list != nullptr && list->getModel()->getNumRows() > 0))
+                << name << " takes no keys";
+
+            const juce::String snapshot = c.page == Page::loadDialog && name == "presetFileList"
+                                              ? juce::String("keys-file-dialog-list-focus")
+                                              : "keys-file-dialog-" + juce::String(c.name) + "-" + name;
+            const juce::Image image = renderSnapshot(editor, snapshot);
+            if (previous != nullptr)
+            {
+                const auto expectChanged = [&](juce::Component* stop, const char* how)
+                {
+                    const juce::Rectangle<int> area = areaOf(stop);
+                    EXPECT_GE(countChangedPixels(image, before, area), area.getWidth() + area.getHeight())
+                        << stop->getName() << " shows nothing as it " << how;
+                };
+                expectChanged(focused, "takes the focus");
+                expectChanged(previous, "gives the focus up");
+            }
+            previous = focused;
+            before = image;
+        }
+        std::vector<juce::String> expected = c.cycle;
+        expected.push_back(c.cycle.front());
+        EXPECT_EQ(visited, expected);
+        closePage(c.page);
+    }
 }
 
 // A value box that closes with Return or Escape leaves the keyboard with the editor, at the box: the typed

@@ -564,6 +564,30 @@ TEST_F(ProcessorHeaderTest, MenuChoicesReachTheirActionsAndTheRestTheListeners)
     header.removeListener(&second);
 }
 
+// The preferences page would cover an open preset file dialog: the main menu offers it disabled then, and
+// asked for anyway it does not open. Once the dialog has closed it opens again.
+TEST_F(ProcessorHeaderTest, ThePreferencesWaitForAnOpenPresetFileDialog)
+{
+    PresetTestProduct product;
+    HeaderTestUI editor(product);
+    auto& header = editor.header;
+    editor.importPreset({});
+    ASSERT_NE(editor.getPresetFileDialog(), nullptr);
+    header.buildMainMenu();
+    EXPECT_EQ(menuRows(header.getMainMenu())[1], "8196 Show Preferences... (off)");
+    header.mainMenuItemChosen(ProcessorHeaderComponent::preferencesItem);
+    EXPECT_EQ(editor.getPreferencesPage(), nullptr);
+
+    editor.getPresetFileDialog()->cancel();
+    dispatchPendingMessages();
+    ASSERT_EQ(editor.getPresetFileDialog(), nullptr);
+    header.buildMainMenu();
+    EXPECT_EQ(menuRows(header.getMainMenu())[1], "8196 Show Preferences...");
+    header.mainMenuItemChosen(ProcessorHeaderComponent::preferencesItem);
+    ASSERT_NE(editor.getPreferencesPage(), nullptr);
+    EXPECT_TRUE(editor.getPreferencesPage()->isVisible());
+}
+
 TEST_F(ProcessorHeaderTest, FindsTheHelpFileOfTheLanguageAndFallsBackToEnglish)
 {
     const juce::File installed = folders.root.getChildFile("installed");

@@ -52,3 +52,17 @@ inline int countPixelsNear(const juce::Image& image, juce::Rectangle<int> area, 
 {
     return countPixels(image, area, [&](juce::Colour c) { return coloursNear(c, colour, tolerance); });
 }
+
+/** The number of pixels in an area that differ between two images by more than the tolerance in a
+    colour channel or alpha. */
+inline int countChangedPixels(const juce::Image& image, const juce::Image& before, juce::Rectangle<int> area,
+                              int tolerance = 24)
+{
+    int count = 0;
+    area = area.getIntersection(image.getBounds()).getIntersection(before.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (!coloursNear(image.getPixelAt(x, y), before.getPixelAt(x, y), tolerance))
+                ++count;
+    return count;
+}
