@@ -334,6 +334,46 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnc
     }
 }
 
+// A window manager that gives the input focus to another window just after it mapped one of the editor's
+// (openbox now and then focuses the host's main window after mapping the about box chosen with the mouse)
+// does not keep it there for long: the editor's window takes the input focus back.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTakesTheInputFocusBackWhenAnotherTakesItJustAfterTheMapping)
+{
+    MappingWindowManager windowManager;
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;
+    };
+    const Case cases[] = {
+        {"the about box", [&] { return openAboutBox(); }},
+        {"the help's alert", [&] { return openHelpAlert(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("menuButton");
+        juce::Component* const window = c.open();
+        ASSERT_NE(window, nullptr);
+        dispatchPendingMessages();
+        EXPECT_GE(windowManager.mapWaitingWindows(), 1);
+        handlePendingWindowEvents(*window);
+        ASSERT_TRUE(window->getPeer()->isFocused());
+
+        host->takeInputFocus();
+        ASSERT_EQ(host->inputFocus(), ForeignHostWindow::Focus::host);
+        runMessagesFor(200);
+        EXPECT_TRUE(window->getPeer()->isFocused()) << "taken back";
+
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        dispatchPendingMessages();
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_EQ(header().getAboutWindow(), nullptr);
+        EXPECT_EQ(header().getLaunchAlert(), nullptr);
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+    }
+}
+
 // When the host closes the editor, every window the editor opened leaves the screen at once, also where
 // the host serves none of the plug-in's messages afterwards (it stops serving them once its last editor
 // has closed) and where the editor, taken out of its window, is deleted only later; no component stays
