@@ -61,6 +61,19 @@ void EditorMenus::show(juce::PopupMenu menu, juce::Component& target, std::funct
         watch(*juce::Component::getCurrentlyModalComponent(), open);
 }
 
+void EditorMenus::watchOpenMenu()
+{
+    juce::Component* const window = juce::Component::getCurrentlyModalComponent();
+    if (window == nullptr || !window->isOnDesktop() || !editor.isShowing())
+        return;
+    for (const auto& menu : menus)
+        if (menu->window == window)
+            return;
+    auto open = std::make_shared<OpenMenu>();
+    open->focusBefore = focusIn(*editor.getTopLevelComponent());
+    watch(*window, open);
+}
+
 void EditorMenus::watch(juce::Component& window, std::shared_ptr<OpenMenu> open)
 {
     open->window = &window;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-/** The popup menus of an editor (the preset menu, the header's main menu): shows them below a control
-    of the editor, keeps the keys and the picture right when they close, and closes them with the
-    editor.
+/** The popup menus of an editor (the preset menu, the header's main menu, a combo box's list): shows
+    them below a control of the editor, keeps the keys and the picture right when they close, and closes them
+   with the editor.
 
     Keys: a press on a menu item gives the menu's window the input focus (the framework focuses
     every window it reads a press for); when that window goes, the window manager gives the input
@@ -45,6 +45,10 @@ public:
         gone. Nothing while the editor or target is not on the screen (a click that reaches an editor
         after it left its window). */
     void show(juce::PopupMenu menu, juce::Component& target, std::function<void(int itemId)> chosen);
+
+    /** Takes the menu a control of the editor has just opened itself (a combo box's list: the
+        framework's modal component now) as one it showed, its choice left to that control. */
+    void watchOpenMenu();
 
     /** Closes every menu shown that is still open (see the class comment). */
     void closeAll();

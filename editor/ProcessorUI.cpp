@@ -299,6 +299,11 @@ void ProcessorUI::showMenu(const juce::PopupMenu& menu, juce::Component& target,
     menus->show(menu, target, std::move(chosen));
 }
 
+void ProcessorUI::watchMenu()
+{
+    menus->watchOpenMenu();
+}
+
 void ProcessorUI::closeWindows()
 {
     menus->closeAll();
@@ -309,20 +314,8 @@ void ProcessorUI::closeWindows()
     languageAlert.reset();
     presetAlert.reset();
     presetFileDialog.reset();
-    if (preferencesPage == nullptr)
-        return;
-    // The list of a combo box on the page is one of the framework's menus, which it closes all at once.
-    const std::function<void(juce::Component&)> closeLists = [&closeLists](juce::Component& parent)
-    {
-        for (juce::Component* child : parent.getChildren())
-        {
-            if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && box->isPopupActive())
-                box->hidePopup();
-            closeLists(*child);
-        }
-    };
-    closeLists(*preferencesPage);
-    preferencesPage->setVisible(false);
+    if (preferencesPage != nullptr)
+        preferencesPage->setVisible(false);
 }
 
 void ProcessorUI::presetMenuItemChosen(int itemId)

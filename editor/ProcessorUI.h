@@ -153,6 +153,10 @@ public:
     void showMenu(const juce::PopupMenu& menu, juce::Component& target,
                   std::function<void(int itemId)> chosen);
 
+    /** Takes the menu a control of the editor has just opened itself (EditorComboBox) as one of the
+        editor's (EditorMenus::watchOpenMenu). */
+    void watchMenu();
+
     /** Closes every window the editor opened: its menus, its alerts, the header's about box and
         alerts, the preset file dialog (cancelled, its choice never reported) and the preferences
         page. The windows leave the screen at once, also where no later message runs (a host that

@@ -470,35 +470,66 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AMenuItemChosenWithTheMouseLeavesTheKeys
 {
     MappingWindowManager windowManager;
     windowManager.focusWhenTheFocusIsLost(host->getWindowId());
+    const auto languageList = [&]() -> juce::ComboBox&
+    {
+        juce::ComboBox* list = nullptr;
+        std::function<void(juce::Component&)> find = [&](juce::Component& parent)
+        {
+            for (juce::Component* child : parent.getChildren())
+            {
+                if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && list == nullptr)
+                    list = box;
+                find(*child);
+            }
+        };
+        find(*fixture.editor().getPreferencesPage());
+        return *list;
+    };
+    const auto itemNamed = [](const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator entry(menu); entry.next();)
+            if (entry.getItem().text == text)
+                return entry.getItem().itemID;
+        return 0;
+    };
+    const auto header = [&](const char* name) -> juce::Component& { return *fixture.headerChild(name); };
     struct Case
     {
         const char* name;
-        const char* button;
-        int item;
+        std::function<juce::Component&()> opener;
         std::function<const juce::PopupMenu&()> menu;
+        std::function<int()> item;
     };
     const auto presetMenu = [&]() -> const juce::PopupMenu& { return fixture.editor().getPresetMenu(); };
-    const auto mainMenu = [&]() -> const juce::PopupMenu& { return header().getMainMenu(); };
+    const auto mainMenu = [&]() -> const juce::PopupMenu& { return this->header().getMainMenu(); };
     const Case cases[] = {
-        {"Copy to clipboard", "currentPresetButton", velk::audio::ProcessorUI::copyPresetItem, presetMenu},
-        {"Reset, a preset", "currentPresetButton", -1, presetMenu},
-        {"Show Preferences...", "menuButton", ProcessorHeaderComponent::preferencesItem, mainMenu},
-        {"About...", "menuButton", ProcessorHeaderComponent::aboutItem, mainMenu},
+        {"Copy to clipboard", [&]() -> juce::Component& { return header("currentPresetButton"); }, presetMenu,
+         [] { return velk::audio::ProcessorUI::copyPresetItem; }},
+        {"Reset, a preset", [&]() -> juce::Component& { return header("currentPresetButton"); }, presetMenu,
+         [&] { return itemNamed(presetMenu(), "Reset"); }},
+        {"Show Preferences...", [&]() -> juce::Component& { return header("menuButton"); }, mainMenu,
+         [] { return ProcessorHeaderComponent::preferencesItem; }},
+        {"the language in force, on the preferences page", languageList,
+         [&]() -> const juce::PopupMenu& { return *languageList().getRootMenu(); },
+         [&] { return languageList().getSelectedId(); }},
+        {"About...", [&]() -> juce::Component& { return header("menuButton"); }, mainMenu,
+         [] { return ProcessorHeaderComponent::aboutItem; }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        clickInHost(background);
-        ASSERT_EQ(fixture.focusedName(), "editor");
-        clickInHost(c.button);
+        juce::Component& opener = c.opener();
+        // A click on a header button leaves the focus where it was, one on the page's list gives it the
+        // focus.
+        if (dynamic_cast<juce::Button*>(&opener) != nullptr)
+            clickInHost(background);
+        clickInHost(fixture.editor().getLocalArea(&opener, opener.getLocalBounds()).getCentre());
+        juce::Component* const focusBefore = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE(focusBefore, nullptr);
         const std::vector<juce::Component*> menus = visibleMenuWindows();
         ASSERT_EQ(menus.size(), 1u);
         juce::Component& window = *menus.front();
-        int item = c.item;
-        if (item < 0)
-            for (juce::PopupMenu::MenuItemIterator entry(c.menu()); entry.next();)
-                if (entry.getItem().text == "Reset")
-                    item = entry.getItem().itemID;
+        const int item = c.item();
         juce::Component* const itemComponent = menuItemComponent(window, c.menu(), item);
         ASSERT_NE(itemComponent, nullptr);
         // The menu takes a release as a choice only a while after it opened. The press gives the menu's
@@ -514,9 +545,9 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AMenuItemChosenWithTheMouseLeavesTheKeys
         handlePendingWindowEvents(host->getWindow());
         EXPECT_TRUE(visibleMenuWindows().empty()) << "chosen";
 
-        if (c.item == ProcessorHeaderComponent::aboutItem)
+        if (item == ProcessorHeaderComponent::aboutItem)
         {
-            juce::Component* const box = header().getAboutWindow();
+            juce::Component* const box = this->header().getAboutWindow();
             ASSERT_NE(box, nullptr);
             EXPECT_GE(windowManager.mapWaitingWindows(), 1);
             handlePendingWindowEvents(*box);
@@ -528,9 +559,7 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AMenuItemChosenWithTheMouseLeavesTheKeys
             handlePendingWindowEvents(host->getWindow());
         }
         EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
-        EXPECT_EQ(fixture.focusedName(), "editor");
-        if (c.item == ProcessorHeaderComponent::preferencesItem)
-            fixture.editor().closeWindows();
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), focusBefore);
     }
 }
 
