@@ -5,6 +5,10 @@
 namespace
 {
 
+/** How long, after the window is mapped, it takes the input focus back: 20 checks, 50 ms apart. */
+constexpr int checkCount = 20;
+constexpr int checkIntervalMilliseconds = 50;
+
 juce::Component* focusHome(juce::Component& component)
 {
     for (juce::Component* candidate = &component; candidate != nullptr;
@@ -37,6 +41,7 @@ ModalWindowFocus::ModalWindowFocus(juce::Component& windowToWatch, juce::Compone
 
 ModalWindowFocus::~ModalWindowFocus()
 {
+    stopTimer();
     if (window != nullptr)
         window->removeComponentListener(this);
 }
@@ -50,12 +55,28 @@ void ModalWindowFocus::restore()
 void ModalWindowFocus::componentBroughtToFront(juce::Component& component)
 {
     // The framework tells this when the window has been mapped: only now can it take the input focus.
-    juce::ComponentPeer* const peer = component.getPeer();
-    if (peer == nullptr || !component.isShowing() || !component.isCurrentlyModal(false) || peer->isFocused())
+    if (&component != window.getComponent() || !takeInputFocus())
         return;
-    peer->grabFocus();
-    if (peer->isFocused() && !component.hasKeyboardFocus(true))
-        component.grabKeyboardFocus();
+    checksLeft = checkCount;
+    startTimer(checkIntervalMilliseconds);
+}
+
+void ModalWindowFocus::timerCallback()
+{
+    if (--checksLeft <= 0 || !takeInputFocus())
+        stopTimer();
+}
+
+bool ModalWindowFocus::takeInputFocus()
+{
+    juce::ComponentPeer* const peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr || !window->isShowing() || !window->isCurrentlyModal(false))
+        return false;
+    if (!peer->isFocused())
+        peer->grabFocus();
+    if (peer->isFocused() && !window->hasKeyboardFocus(true))
+        window->grabKeyboardFocus();
+    return true;
 }
 
 void ModalWindowFocus::componentBeingDeleted(juce::Component& component)

@@ -518,12 +518,12 @@ void ProcessorHeaderComponent::showMainMenu()
 {
     buildMainMenu();
     juce::Component::SafePointer<ProcessorHeaderComponent> header(this);
-    mainMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(menuButton.get()),
-                           [header](int itemId)
-                           {
-                               if (header != nullptr)
-                                   header->mainMenuItemChosen(itemId);
-                           });
+    editor->showMenu(mainMenu, *menuButton,
+                     [header](int itemId)
+                     {
+                         if (header != nullptr)
+                             header->mainMenuItemChosen(itemId);
+                     });
 }
 
 void ProcessorHeaderComponent::buildMainMenu()
@@ -610,6 +610,12 @@ void ProcessorHeaderComponent::showAboutBox()
     aboutWindow->setAlwaysOnTop(true);
 }
 
+void ProcessorHeaderComponent::closeWindows()
+{
+    aboutWindow.reset();
+    launchAlert.reset();
+}
+
 void ProcessorHeaderComponent::showHelp()
 {
     if (processor == nullptr)
@@ -686,6 +692,9 @@ ProcessorHeaderComponent::alertWhenFailed(const juce::String& alertTitle,
 
 void ProcessorHeaderComponent::showLaunchAlert(const juce::String& alertTitle, const juce::String& message)
 {
+    // A program that fails after the editor has closed (or left its window) tells no one.
+    if (!isShowing())
+        return;
     showOwnedAlert(*this, &ProcessorHeaderComponent::launchAlert, alertTitle, message,
                    juce::MessageBoxIconType::WarningIcon, getParentComponent());
 }

@@ -29,9 +29,9 @@ class ProcessorUI;
 
     The preset search swaps the current-preset button for a text field and hangs a list of the
     matching presets (a child of the header's parent) below it. The current-preset button opens the
-    editor's preset menu, the menu button the main menu: the product's own items, help, the
-    preferences page and the about box. The header owns the about box and the alerts it shows, so
-    that they close with the editor.
+    editor's preset menu, the menu button the main menu (shown by the editor, ProcessorUI::showMenu):
+    the product's own items, help, the preferences page and the about box. The header owns the about
+    box and the alerts it shows, so that they close with the editor (closeWindows).
 
     Threads: message thread, except presetChanged, which any thread may call (a host's program
     change or state restore): the name reaches the button on the message thread.
@@ -123,10 +123,15 @@ public:
         header's end. A second request replaces a box still open. */
     void showAboutBox();
 
+    /** Closes the about box and the alerts the header opened (their windows leave the screen at
+        once); a help or web page that fails later shows no alert while the header is not on the
+        screen. The main menu is the editor's (ProcessorUI::closeWindows). */
+    void closeWindows();
+
     /** Opens the help of the interface language (the English help when there is none) in the
         desktop's program for HTML files. When no help file is installed, no program can be started
         or the program ends with a failure (it found nothing to show the file with), an alert says
-        so; the last comes on a later message, and only while the header exists. */
+        so; the last comes on a later message, and only while the header is on the screen. */
     void showHelp();
 
     /** The help file to open for a language code: the first that exists of the file of the

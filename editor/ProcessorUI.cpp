@@ -3,6 +3,7 @@
 #include "editor/BaseTheme.h"
 #include "editor/EditorTabOrder.h"
 #include "editor/OwnedModalWindow.h"
+#include "editor/ProcessorHeaderComponent.h"
 #include "editor/properties/HeaderRepresentation.h"
 #include "editor/properties/MultipleChoiceRepresentation.h"
 #include "engine/core/TranslationFunction.h"
@@ -78,6 +79,7 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
     setWantsKeyboardFocus(true);
     setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
     focusKeeper = std::make_unique<KeyboardFocusKeeper>(*this);
+    menus = std::make_unique<EditorMenus>(*this);
 
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(*resizeCorner);
@@ -104,6 +106,8 @@ ProcessorUI::ProcessorUI(BaseAudioProcessor& processorToEdit)
 
 ProcessorUI::~ProcessorUI()
 {
+    closeWindows();
+    menus.reset();
     focusKeeper.reset();
     notifications.reset();
     clipboardReader.reset();
@@ -288,13 +292,33 @@ void ProcessorUI::buildPresetMenu()
 void ProcessorUI::showPresetMenu(juce::Component* target)
 {
     buildPresetMenu();
-    juce::Component::SafePointer<ProcessorUI> editor(this);
-    presetMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
-                             [editor](int itemId)
-                             {
-                                 if (editor != nullptr)
-                                     editor->presetMenuItemChosen(itemId);
-                             });
+    if (target != nullptr)
+        showMenu(presetMenu, *target, [this](int itemId) { presetMenuItemChosen(itemId); });
+}
+
+void ProcessorUI::showMenu(const juce::PopupMenu& menu, juce::Component& target,
+                           std::function<void(int itemId)> chosen)
+{
+    menus->show(menu, target, std::move(chosen));
+}
+
+void ProcessorUI::watchMenu()
+{
+    menus->watchOpenMenu();
+}
+
+void ProcessorUI::closeWindows()
+{
+    menus->closeAll();
+    for (juce::Component* child : getChildren())
+        if (auto* header = dynamic_cast<::ProcessorHeaderComponent*>(child))
+            header->closeWindows();
+    // An alert's window is destroyed with it, the display told at once.
+    languageAlert.reset();
+    presetAlert.reset();
+    presetFileDialog.reset();
+    if (preferencesPage != nullptr)
+        preferencesPage->setVisible(false);
 }
 
 void ProcessorUI::presetMenuItemChosen(int itemId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ClipboardReader.h"
+#include "editor/EditorMenus.h"
 #include "editor/KeyboardFocusKeeper.h"
 #include "editor/PresetFileDialog.h"
 #include "editor/ProcessorNotificationQueue.h"
@@ -50,8 +51,12 @@ namespace velk::audio
     so). While a page covers the editor below the header (the preferences page, the preset file
     dialog), Escape closes it from wherever the keys are in the editor, the header included. A
     KeyboardFocusKeeper keeps the focus where a click put it while the window system moves the input
-    focus between the host's window and the editor's, and the alerts and the preset file dialog give
-    the focus back to where it was when they close.
+    focus between the host's window and the editor's, and the menus (EditorMenus), the alerts and the
+    preset file dialog give the focus back to where it was when they close.
+
+    Windows: the editor owns every window it opens (its menus, its alerts, the preset file dialog,
+    the preferences page; the header owns the about box and its alerts), and closeWindows closes them
+    all when the editor leaves its window or goes.
 
     Order of use: the processor constructs the editor (a subclass builds its controls and sets its
     first size), the stored settings are restored into it, initialise makes the tooltip window and
@@ -77,7 +82,7 @@ public:
     /** Listens to the processor, which must outlive the editor. */
     explicit ProcessorUI(BaseAudioProcessor& processor);
 
-    /** Stops listening first: no notification reaches the editor afterwards. */
+    /** Stops listening first: no notification reaches the editor afterwards; closes its windows. */
     ~ProcessorUI() override;
 
     ProcessorUI(const ProcessorUI&) = delete;
@@ -140,9 +145,28 @@ public:
         disk. */
     void buildPresetMenu();
 
-    /** Builds the preset menu and shows it below target; the choice reaches presetMenuItemChosen,
-        unless the editor is gone by then. */
+    /** Builds the preset menu and shows it below target (showMenu); the choice reaches
+        presetMenuItemChosen. */
     void showPresetMenu(juce::Component* target);
+
+    /** Shows a menu of the editor below target, a component of the editor (EditorMenus): chosen
+        receives the item chosen (0: dismissed) on a later message, never once closeWindows has run
+        or the editor is gone. When the menu closes, the editor keeps the keys and repaints what the
+        menu covered. Nothing while the editor is not on the screen. */
+    void showMenu(const juce::PopupMenu& menu, juce::Component& target,
+                  std::function<void(int itemId)> chosen);
+
+    /** Takes the menu a control of the editor has just opened itself (EditorComboBox) as one of the
+        editor's (EditorMenus::watchOpenMenu). */
+    void watchMenu();
+
+    /** Closes every window the editor opened: its menus, its alerts, the header's about box and
+        alerts, the preset file dialog (cancelled, its choice never reported) and the preferences
+        page. The windows leave the screen at once, also where no later message runs (a host that
+        stops serving the plug-in's events once its last editor has closed); no component is left in
+        a modal state. Called when the editor leaves its window, which may be long before it is
+        deleted, and when it is deleted. Message thread. */
+    void closeWindows();
 
     /** Carries out a preset menu choice (0: dismissed, nothing). */
     void presetMenuItemChosen(int itemId);
@@ -261,6 +285,7 @@ private:
     std::unique_ptr<ClipboardReader> clipboardReader;
     std::unique_ptr<ProcessorNotificationQueue> notifications;
     std::unique_ptr<KeyboardFocusKeeper> focusKeeper;
+    std::unique_ptr<EditorMenus> menus;
 };
 
 } // namespace velk::audio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/properties/BasePropertyUiElement.h"
+#include "editor/properties/EditorComboBox.h"
 #include "editor/properties/MultipleChoiceBase.h"
 
 #include <vector>
@@ -30,6 +31,6 @@ private:
     bool getSelectedValue(int& value) const;
 
     const velk::MultipleChoiceBase* choice = nullptr;
-    juce::ComboBox comboBox;
+    EditorComboBox comboBox;
     std::vector<velk::MultipleChoiceOption> options;
 };

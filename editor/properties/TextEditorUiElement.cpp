@@ -61,7 +61,7 @@ TextEditorUiElement::TextEditorUiElement(PropertyPageComponent& owningPage, velk
     const auto* text = dynamic_cast<const velk::TextEditorRepresentation*>(representation.get());
     if (text != nullptr && !text->suggestions.empty())
     {
-        comboBox = std::make_unique<juce::ComboBox>();
+        comboBox = std::make_unique<EditorComboBox>();
         comboBox->setEditableText(true);
         int id = 0;
         for (const std::string& suggestion : text->suggestions)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/properties/BasePropertyUiElement.h"
+#include "editor/properties/EditorComboBox.h"
 
 #include <memory>
 
@@ -29,6 +30,6 @@ public:
     std::shared_ptr<Variant::BaseVariantImpl> parseValue(const juce::String& text) const;
 
 private:
-    std::unique_ptr<juce::ComboBox> comboBox;
+    std::unique_ptr<EditorComboBox> comboBox;
     std::unique_ptr<juce::TextEditor> textEditor;
 };

@@ -44,6 +44,8 @@ ProcessorEditorWrapper::ProcessorEditorWrapper(std::unique_ptr<audio::ProcessorU
 
 ProcessorEditorWrapper::~ProcessorEditorWrapper()
 {
+    // Before the editor leaves the window, which may be long before it is deleted.
+    content->closeWindows();
     content->removeComponentListener(this);
     content->onInterfaceLanguageChosen = nullptr;
     owner.saveEditorSettings(content.get());

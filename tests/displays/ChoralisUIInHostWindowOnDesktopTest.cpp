@@ -14,16 +14,51 @@
 #include "support/MessageDispatch.h"
 #include "support/PeerInput.h"
 #include "support/PendingWindowEvents.h"
+#include "support/ScreenWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
 
 using velk::audio::ChorusParameterIndex;
+
+/** Runs the messages that come in for a while, as a host's event loop does, without bringing out the
+    display's events the framework has read into its queue. */
+void runMessagesFor(int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(milliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep(10);
+    }
+}
+
+/** The menu windows on the desktop that are visible. */
+std::vector<juce::Component*> visibleMenuWindows()
+{
+    std::vector<juce::Component*> windows;
+    for (int index = 0; index < juce::Desktop::getInstance().getNumComponents(); ++index)
+        if (juce::Component* window = juce::Desktop::getInstance().getComponent(index);
+            window->getName() == "menu" && window->isVisible())
+            windows.push_back(window);
+    return windows;
+}
+
+/** The component of an item of the open menu's window, found by its place in the menu. */
+juce::Component* menuItemComponent(juce::Component& window, const juce::PopupMenu& menu, int itemId)
+{
+    int index = 0;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next(); ++index)
+        if (item.getItem().itemID == itemId)
+            return index < window.getNumChildComponents() ? window.getChildComponent(index) : nullptr;
+    return nullptr;
+}
 
 class ChoralisUIInHostWindowOnDesktop : public ::testing::Test
 {
@@ -296,6 +331,235 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnc
         EXPECT_EQ(header().getLaunchAlert(), nullptr);
         EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
         EXPECT_EQ(fixture.focusedName(), "menuButton");
+    }
+}
+
+// A window manager that gives the input focus to another window just after it mapped one of the editor's
+// (openbox now and then focuses the host's main window after mapping the about box chosen with the mouse)
+// does not keep it there for long: the editor's window takes the input focus back.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTakesTheInputFocusBackWhenAnotherTakesItJustAfterTheMapping)
+{
+    MappingWindowManager windowManager;
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component*()> open;
+    };
+    const Case cases[] = {
+        {"the about box", [&] { return openAboutBox(); }},
+        {"the help's alert", [&] { return openHelpAlert(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tabTo("menuButton");
+        juce::Component* const window = c.open();
+        ASSERT_NE(window, nullptr);
+        dispatchPendingMessages();
+        EXPECT_GE(windowManager.mapWaitingWindows(), 1);
+        handlePendingWindowEvents(*window);
+        ASSERT_TRUE(window->getPeer()->isFocused());
+
+        host->takeInputFocus();
+        ASSERT_EQ(host->inputFocus(), ForeignHostWindow::Focus::host);
+        runMessagesFor(200);
+        EXPECT_TRUE(window->getPeer()->isFocused()) << "taken back";
+
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+        dispatchPendingMessages();
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_EQ(header().getAboutWindow(), nullptr);
+        EXPECT_EQ(header().getLaunchAlert(), nullptr);
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+    }
+}
+
+// When the host closes the editor, every window the editor opened leaves the screen at once, also where
+// the host serves none of the plug-in's messages afterwards (it stops serving them once its last editor
+// has closed) and where the editor, taken out of its window, is deleted only later; no component stays
+// modal. The editor opened next then takes the keys as a fresh one does, and one Return opens one menu.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AClosedEditorLeavesNoWindowAndTheNextOneTakesTheKeys)
+{
+    const auto openMenuAlertsAboutBoxAndFileDialog = [&]
+    {
+        tabTo("currentPresetButton");
+        press(juce::KeyPress::returnKey);
+        ASSERT_EQ(visibleMenuWindows().size(), 1u);
+        fixture.editor().presetMenuItemChosen(velk::audio::ProcessorUI::exportPresetItem);
+        ASSERT_NE(fixture.editor().getPresetFileDialog(), nullptr);
+        fixture.editor().importPreset("/nonexistent/Choralis preset.xml");
+        ASSERT_NE(fixture.editor().getPresetAlert(), nullptr);
+        ASSERT_NE(openHelpAlert(), nullptr);
+        ASSERT_NE(openAboutBox(), nullptr);
+        handlePendingWindowEvents(host->getWindow());
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> open;
+        bool deletedLater;
+    };
+    const Case cases[] = {
+        {"a menu opened by key, alerts, the about box and a file dialog", openMenuAlertsAboutBoxAndFileDialog,
+         false},
+        {"the same, the editor deleted later", openMenuAlertsAboutBoxAndFileDialog, true},
+        {"Return on the menu button, its click still to come, the editor deleted later",
+         [&]
+         {
+             tabTo("menuButton");
+             host->getWindow().getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+         },
+         true},
+        {"a value box being edited",
+         [&]
+         {
+             clickInHost(fixture.child("FrequencyModulationDepth").getBounds().getCentre().withY(440 - 38));
+             ASSERT_EQ(fixture.focusedName(), "box FrequencyModulationDepth");
+             input->type("3");
+         },
+         false},
+    };
+    const int windowsWithHost = ScreenWindows::countViewableTopLevelWindows();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.open();
+
+        // As a host closes the editor: the framework dismisses the menus, the plug-in's window closes
+        // the editor's windows and takes the editor out, and the host's window goes. No message runs
+        // afterwards.
+        juce::PopupMenu::dismissAllActiveMenus();
+        fixture.editor().closeWindows();
+        input.reset();
+        host.reset();
+        std::unique_ptr<velk::audio::ChoralisUI> closed = fixture.takeEditor();
+        if (!c.deletedLater)
+            closed.reset();
+        EXPECT_EQ(ScreenWindows::countViewableTopLevelWindows(), windowsWithHost - 1)
+            << "only the host's window is gone";
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+
+        // The next editor, once the host serves the plug-in's messages again.
+        fixture.open();
+        host = std::make_unique<ForeignHostWindow>(fixture.editor(), 720, 440);
+        input = std::make_unique<PeerInput>(host->getWindow());
+        fixture.editor().grabKeyboardFocus();
+        handlePendingWindowEvents(host->getWindow());
+        closed.reset();
+        dispatchPendingMessages();
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+        EXPECT_TRUE(visibleMenuWindows().empty());
+
+        tabTo("menuButton");
+        press(juce::KeyPress::returnKey);
+        EXPECT_EQ(visibleMenuWindows().size(), 1u) << "one Return, one menu";
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 1);
+        press(juce::KeyPress::escapeKey);
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_TRUE(visibleMenuWindows().empty());
+        EXPECT_EQ(juce::Component::getNumCurrentlyModalComponents(), 0);
+        EXPECT_EQ(fixture.focusedName(), "menuButton");
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+    }
+}
+
+// A menu item chosen with the mouse leaves the keys with the editor: the press gave the menu's window
+// the input focus, and when that window went the window manager gave it to the host's window. The about
+// box chosen so takes the input focus once it is mapped.
+TEST_F(ChoralisUIInHostWindowOnDesktop, AMenuItemChosenWithTheMouseLeavesTheKeysWithTheEditor)
+{
+    MappingWindowManager windowManager;
+    windowManager.focusWhenTheFocusIsLost(host->getWindowId());
+    const auto languageList = [&]() -> juce::ComboBox&
+    {
+        juce::ComboBox* list = nullptr;
+        std::function<void(juce::Component&)> find = [&](juce::Component& parent)
+        {
+            for (juce::Component* child : parent.getChildren())
+            {
+                if (auto* box = dynamic_cast<juce::ComboBox*>(child); box != nullptr && list == nullptr)
+                    list = box;
+                find(*child);
+            }
+        };
+        find(*fixture.editor().getPreferencesPage());
+        return *list;
+    };
+    const auto itemNamed = [](const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator entry(menu); entry.next();)
+            if (entry.getItem().text == text)
+                return entry.getItem().itemID;
+        return 0;
+    };
+    const auto header = [&](const char* name) -> juce::Component& { return *fixture.headerChild(name); };
+    struct Case
+    {
+        const char* name;
+        std::function<juce::Component&()> opener;
+        std::function<const juce::PopupMenu&()> menu;
+        std::function<int()> item;
+    };
+    const auto presetMenu = [&]() -> const juce::PopupMenu& { return fixture.editor().getPresetMenu(); };
+    const auto mainMenu = [&]() -> const juce::PopupMenu& { return this->header().getMainMenu(); };
+    const Case cases[] = {
+        {"Copy to clipboard", [&]() -> juce::Component& { return header("currentPresetButton"); }, presetMenu,
+         [] { return velk::audio::ProcessorUI::copyPresetItem; }},
+        {"Reset, a preset", [&]() -> juce::Component& { return header("currentPresetButton"); }, presetMenu,
+         [&] { return itemNamed(presetMenu(), "Reset"); }},
+        {"Show Preferences...", [&]() -> juce::Component& { return header("menuButton"); }, mainMenu,
+         [] { return ProcessorHeaderComponent::preferencesItem; }},
+        {"the language in force, on the preferences page", languageList,
+         [&]() -> const juce::PopupMenu& { return *languageList().getRootMenu(); },
+         [&] { return languageList().getSelectedId(); }},
+        {"About...", [&]() -> juce::Component& { return header("menuButton"); }, mainMenu,
+         [] { return ProcessorHeaderComponent::aboutItem; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        juce::Component& opener = c.opener();
+        // A click on a header button leaves the focus where it was, one on the page's list gives it the
+        // focus.
+        if (dynamic_cast<juce::Button*>(&opener) != nullptr)
+            clickInHost(background);
+        clickInHost(fixture.editor().getLocalArea(&opener, opener.getLocalBounds()).getCentre());
+        juce::Component* const focusBefore = juce::Component::getCurrentlyFocusedComponent();
+        ASSERT_NE(focusBefore, nullptr);
+        const std::vector<juce::Component*> menus = visibleMenuWindows();
+        ASSERT_EQ(menus.size(), 1u);
+        juce::Component& window = *menus.front();
+        const int item = c.item();
+        juce::Component* const itemComponent = menuItemComponent(window, c.menu(), item);
+        ASSERT_NE(itemComponent, nullptr);
+        // The menu takes a release as a choice only a while after it opened. The press gives the menu's
+        // window the input focus (the framework focuses each window it reads a press for), and the
+        // editor's window hears of its loss before the release comes.
+        runMessagesFor(300);
+        window.getPeer()->toFront(true);
+        handlePendingWindowEvents(host->getWindow());
+        ASSERT_NE(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+        PeerInput(window).clickAt(itemComponent->getBounds().getCentre());
+        dispatchPendingMessages();
+        runMessagesFor(100);
+        handlePendingWindowEvents(host->getWindow());
+        EXPECT_TRUE(visibleMenuWindows().empty()) << "chosen";
+
+        if (item == ProcessorHeaderComponent::aboutItem)
+        {
+            juce::Component* const box = this->header().getAboutWindow();
+            ASSERT_NE(box, nullptr);
+            EXPECT_GE(windowManager.mapWaitingWindows(), 1);
+            handlePendingWindowEvents(*box);
+            runMessagesFor(100);
+            EXPECT_TRUE(box->getPeer()->isFocused()) << "the about box has the input focus";
+            box->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+            dispatchPendingMessages();
+            runMessagesFor(100);
+            handlePendingWindowEvents(host->getWindow());
+        }
+        EXPECT_EQ(host->inputFocus(), ForeignHostWindow::Focus::embedded);
+        EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), focusBefore);
     }
 }
 

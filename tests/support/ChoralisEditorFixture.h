@@ -60,6 +60,10 @@ public:
 
     void close() { editorOwner.reset(); }
 
+    /** The editor, which the caller deletes (a host may delete a closed editor later); open makes the
+        next. */
+    std::unique_ptr<velk::audio::ChoralisUI> takeEditor() { return std::move(editorOwner); }
+
     velk::audio::ChoralisUI& editor() const { return *editorOwner; }
 
     /** The editor's child of that component name; the test fails when there is none of that type. */

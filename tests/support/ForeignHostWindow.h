@@ -35,6 +35,9 @@ public:
     /** The embedded window's component, which holds the content. */
     juce::Component& getWindow() { return holder; }
 
+    /** The host's own window. */
+    unsigned long getWindowId() const { return window; }
+
 private:
     juce::Component& content;
     juce::Component holder;

@@ -80,6 +80,11 @@ int MappingWindowManager::mapWaitingWindows()
     return count;
 }
 
+void MappingWindowManager::focusWhenTheFocusIsLost(unsigned long window)
+{
+    fallbackFocus = window;
+}
+
 void MappingWindowManager::serve()
 {
     pollfd events{ConnectionNumber(connection(display)), POLLIN, 0};
@@ -89,9 +94,25 @@ void MappingWindowManager::serve()
             const std::lock_guard<std::mutex> lock(mutex);
             while (XPending(connection(display)) > 0)
                 handleNextEvent();
+            giveLostFocus();
         }
         poll(&events, 1, 10);
     }
+}
+
+void MappingWindowManager::giveLostFocus()
+{
+    const Window fallback = fallbackFocus.load();
+    if (fallback == None)
+        return;
+    Display* const x = connection(display);
+    Window focused = None;
+    int revert = 0;
+    XGetInputFocus(x, &focused, &revert);
+    if (focused != None && focused != PointerRoot && focused != DefaultRootWindow(x))
+        return;
+    XSetInputFocus(x, fallback, RevertToParent, CurrentTime);
+    XFlush(x);
 }
 
 void MappingWindowManager::handleNextEvent()

@@ -8,8 +8,9 @@
     from the display, so that the keyboard focus moves as it does in a host; the messages they post
     run before each call returns. A click presses and releases the left button at once (a value box
     opens for editing), each far enough in time from the last that none makes a double click; before
-    the press the window is brought to the front and takes the input focus, as the framework does at
-    each press it reads from the display. Positions are the window's own. */
+    the press the window is brought to the front and takes the input focus, and the held button shows
+    in the current modifiers until the release, as the framework does at each press it reads from the
+    display. Positions are the window's own. */
 class PeerInput
 {
 public:
@@ -30,7 +31,10 @@ public:
         };
         send({}, 1000);
         peer->toFront(true);
+        juce::ModifierKeys::currentModifiers =
+            juce::ModifierKeys::currentModifiers.withFlags(juce::ModifierKeys::leftButtonModifier);
         send(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 10);
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons();
         send({}, 30);
         dispatchPendingMessages();
     }

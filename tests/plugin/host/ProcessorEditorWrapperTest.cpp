@@ -337,6 +337,35 @@ TEST_F(ProcessorEditorWrapperTest, AnEditorTheHostClosesInsideACallToItGoesOnceN
     }
 }
 
+// The editor's windows close as the editor leaves its window, also when the host closes the window from
+// inside a call the editor made to it and the editor goes only later.
+TEST_F(ProcessorEditorWrapperTest, AnEditorThatLeavesItsWindowClosesItsOwnWindowsAtOnce)
+{
+    TestWrapper host(product);
+    auto editor = open(host);
+    ASSERT_NE(editor, nullptr);
+    const juce::Component::SafePointer<ProcessorUI> ui(&editor->getContent());
+    ui->showPreferences();
+    ui->presetMenuItemChosen(ProcessorUI::exportPresetItem);
+    ASSERT_NE(ui->getPresetFileDialog(), nullptr);
+    GestureHandler handler;
+    handler.onBeginEdit = [&]
+    {
+        host.editorBeingDeleted(editor.get());
+        editor.reset();
+    };
+    const auto gate = velk::HostHandlerGate::wrap(&handler);
+    ASSERT_NE(gate, nullptr);
+    gate->setHostThread(velk::HostLink::callingThread());
+
+    gate->beginEdit(0);
+    ASSERT_NE(ui, nullptr) << "kept while the call that the editor made runs";
+    EXPECT_EQ(ui->getPresetFileDialog(), nullptr);
+    EXPECT_FALSE(ui->getPreferencesPage()->isVisible());
+    dispatchPendingMessages();
+    EXPECT_EQ(ui, nullptr);
+}
+
 TEST_F(ProcessorEditorWrapperTest, OpensAndClosesSafelyWhileAnotherThreadAutomatesParameters)
 {
     TestWrapper host(product);
