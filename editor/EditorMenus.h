@@ -7,8 +7,8 @@
 #include <vector>
 
 /** The popup menus of an editor (the preset menu, the header's main menu, a combo box's list): shows
-    them below a control of the editor, keeps the keys and the picture right when they close, and closes them
-   with the editor.
+    them below a control of the editor, keeps the keys and the picture right when they close, and
+    closes them with the editor.
 
     Keys: a press on a menu item gives the menu's window the input focus (the framework focuses
     every window it reads a press for); when that window goes, the window manager gives the input

@@ -44,7 +44,7 @@ ProcessorEditorWrapper::ProcessorEditorWrapper(std::unique_ptr<audio::ProcessorU
 
 ProcessorEditorWrapper::~ProcessorEditorWrapper()
 {
-    // Before the editor leaves the window, which may be long before it is deleted.
+    // Before the editor leaves the window: it may go only later.
     content->closeWindows();
     content->removeComponentListener(this);
     content->onInterfaceLanguageChosen = nullptr;
