@@ -5,22 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace
-{
-
-/** The component of the editor's window that holds the keyboard focus, or that the window gives it
-    back to when it gets the input focus back. */
-juce::Component* focusIn(juce::Component& editorWindow)
-{
-    juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused != nullptr && (focused == &editorWindow || editorWindow.isParentOf(focused)))
-        return focused;
-    juce::ComponentPeer* const peer = editorWindow.getPeer();
-    return peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
-}
-
-} // namespace
-
 /** A menu shown and not yet closed, shared with the framework's callbacks for it. */
 struct EditorMenus::OpenMenu
 {
@@ -48,7 +32,7 @@ void EditorMenus::show(juce::PopupMenu menu, juce::Component& target, std::funct
         return;
 
     auto open = std::make_shared<OpenMenu>();
-    open->focusBefore = focusIn(*editor.getTopLevelComponent());
+    open->focusBefore = KeyboardFocusKeeper::focusIn(*editor.getTopLevelComponent());
     const int modalBefore = juce::Component::getNumCurrentlyModalComponents();
     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&target),
                        [open, chosen = std::move(chosen)](int itemId)
@@ -70,7 +54,7 @@ void EditorMenus::watchOpenMenu()
         if (menu->window == window)
             return;
     auto open = std::make_shared<OpenMenu>();
-    open->focusBefore = focusIn(*editor.getTopLevelComponent());
+    open->focusBefore = KeyboardFocusKeeper::focusIn(*editor.getTopLevelComponent());
     watch(*window, open);
 }
 

@@ -59,3 +59,12 @@ void KeyboardFocusKeeper::mouseUp(const juce::MouseEvent&)
 {
     settle(editor);
 }
+
+juce::Component* KeyboardFocusKeeper::focusIn(juce::Component& window)
+{
+    juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == &window || window.isParentOf(focused)))
+        return focused;
+    juce::ComponentPeer* const peer = window.getPeer();
+    return peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
+}

@@ -40,6 +40,11 @@ public:
         home's window and can take it, else to home, and settles it. */
     static void restore(juce::Component* target, juce::Component& home);
 
+    /** The component of window that holds the keyboard focus, or that window gives it back to when
+        it gets the input focus back (another window, a menu for one, has taken it); null when
+        neither. */
+    static juce::Component* focusIn(juce::Component& window);
+
 private:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;

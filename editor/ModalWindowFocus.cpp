@@ -18,23 +18,12 @@ juce::Component* focusHome(juce::Component& component)
     return &component;
 }
 
-/** The component of the editor's window that holds the keyboard focus, or that the window gives it
-    back to when it gets the input focus back (a menu, for one, has taken it). */
-juce::Component* focusIn(juce::Component& editorWindow)
-{
-    juce::Component* const focused = juce::Component::getCurrentlyFocusedComponent();
-    if (focused != nullptr && (focused == &editorWindow || editorWindow.isParentOf(focused)))
-        return focused;
-    juce::ComponentPeer* const peer = editorWindow.getPeer();
-    return peer != nullptr ? peer->getLastFocusedSubcomponent() : nullptr;
-}
-
 } // namespace
 
 ModalWindowFocus::ModalWindowFocus(juce::Component& windowToWatch, juce::Component& homeComponent)
     : window(&windowToWatch)
     , home(focusHome(homeComponent))
-    , focusBefore(focusIn(*homeComponent.getTopLevelComponent()))
+    , focusBefore(KeyboardFocusKeeper::focusIn(*homeComponent.getTopLevelComponent()))
 {
     window->addComponentListener(this);
 }

@@ -122,6 +122,19 @@ protected:
         return header().getLaunchAlert();
     }
 
+    /** A window of the editor's own and how to open it. */
+    struct OwnWindow
+    {
+        const char* name;
+        juce::Component* (ChoralisUIInHostWindowOnDesktop::*open)() const;
+    };
+
+    /** The about box and the help's alert. */
+    static constexpr OwnWindow aboutBoxAndAlert[] = {
+        {"the about box", &ChoralisUIInHostWindowOnDesktop::openAboutBox},
+        {"the help's alert", &ChoralisUIInHostWindowOnDesktop::openHelpAlert},
+    };
+
     /** A point of the editor's background, which takes no focus of its own. */
     const juce::Point<int> background{428, 340};
 
@@ -303,20 +316,11 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, ThePresetFileDialogTakesTheKeysAndGivesT
 TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnceItIsMapped)
 {
     MappingWindowManager windowManager;
-    struct Case
+    for (const OwnWindow& own : aboutBoxAndAlert)
     {
-        const char* name;
-        std::function<juce::Component*()> open;
-    };
-    const Case cases[] = {
-        {"the about box", [&] { return openAboutBox(); }},
-        {"the help's alert", [&] { return openHelpAlert(); }},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(own.name);
         tabTo("menuButton");
-        juce::Component* const window = c.open();
+        juce::Component* const window = (this->*own.open)();
         ASSERT_NE(window, nullptr);
         dispatchPendingMessages();
         EXPECT_FALSE(window->getPeer()->isFocused()) << "not mapped yet";
@@ -340,20 +344,11 @@ TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowOpenedByAKeyTakesTheInputFocusOnc
 TEST_F(ChoralisUIInHostWindowOnDesktop, AWindowTakesTheInputFocusBackWhenAnotherTakesItJustAfterTheMapping)
 {
     MappingWindowManager windowManager;
-    struct Case
+    for (const OwnWindow& own : aboutBoxAndAlert)
     {
-        const char* name;
-        std::function<juce::Component*()> open;
-    };
-    const Case cases[] = {
-        {"the about box", [&] { return openAboutBox(); }},
-        {"the help's alert", [&] { return openHelpAlert(); }},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(own.name);
         tabTo("menuButton");
-        juce::Component* const window = c.open();
+        juce::Component* const window = (this->*own.open)();
         ASSERT_NE(window, nullptr);
         dispatchPendingMessages();
         EXPECT_GE(windowManager.mapWaitingWindows(), 1);
